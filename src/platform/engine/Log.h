@@ -1,0 +1,43 @@
+#pragma once
+// Debug log with info, warning and error levels. Lines go to every sink: stderr by
+// default, a file (--log), and a capture that tests read.
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void info(std::string_view text);
+    static void warning(std::string_view text);
+    static void error(std::string_view text);
+    static void write(LogLevel level, std::string_view text);
+
+    // Sinks.
+    static void setStderr(bool on);
+    static bool openFile(const std::string& path);  // false (and an error line) on failure
+    static void closeFile();
+    static void setCapture(bool on);
+    static std::vector<LogLine> captured();
+    static void clearCapture();
+    // True when some captured line equals the text exactly.
+    static bool capturedContains(std::string_view text);
+};
+
+// The game's spelling of the log: Debug::log, Debug::logWarning.
+namespace Debug {
+inline void log(std::string_view text) { Log::info(text); }
+inline void logWarning(std::string_view text) { Log::warning(text); }
+inline void logError(std::string_view text) { Log::error(text); }
+}  // namespace Debug
+
+}  // namespace engine
