@@ -1,0 +1,39 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+namespace glasspunch {
+
+ParseOutcome parseOptions(int argc, char** argv) {
+    Options o;
+    CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
+    app.add_flag("--headless", o.headless, "Run without a window: fixed frame time, reproducible from the seed");
+    app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless)")->check(CLI::Range(1, 1000));
+    app.add_option("--seed", o.seed, "Seed of the game's random numbers");
+    app.add_option("--data-dir", o.dataDir, "Folder of the progress file (default: the user's data folder)");
+    app.add_option("--seconds", o.seconds, "Stop after this many game seconds (fractions allowed)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--script", o.script, "Input script: wait S, press X Y, move X Y, release, tap X Y, click NAME, screenshot FILE")
+        ->check(CLI::ExistingFile);
+    app.add_option("--log", o.logFile, "Also write the log to this file");
+    app.add_option("--state-json", o.stateJson, "Write the game state as JSON to this file at exit");
+    app.add_option("--screenshot", o.screenshot, "Write a 1080 x 1920 PNG of the frame at --at seconds");
+    app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds")->check(CLI::NonNegativeNumber);
+    app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
+    app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel");
+    app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")->check(CLI::Range(1, 100000));
+    app.add_option("--assets", o.assets, "Folder of the game's data (holds episodes/)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::printf("%s", app.help().c_str());
+        return {std::nullopt, 0};
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "glasspunch: %s (see --help)\n", e.what());
+        return {std::nullopt, 2};
+    }
+    return {o, 0};
+}
+
+}  // namespace glasspunch

@@ -1,0 +1,33 @@
+#pragma once
+// Command line of the game.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace glasspunch {
+
+struct Options {
+    bool headless = false;
+    int fps = 60;
+    std::uint64_t seed = 1;
+    std::string dataDir;      // empty: the user's data directory for the game
+    double seconds = -1;      // headless: stop after this many game seconds (< 0: script end or 20 s)
+    std::string script;
+    std::string logFile;
+    std::string stateJson;
+    std::string screenshot;
+    double screenshotAt = 0;
+    bool autoplay = false;
+    bool worseBot = false;    // the autoplay bot takes the worse panel (for testing the tracks)
+    int levels = 1;
+    std::string assets;       // folder holding episodes/; default: next to the executable or the source tree
+};
+
+struct ParseOutcome {
+    std::optional<Options> options;  // empty: exit with exitCode (help, or a bad option)
+    int exitCode = 0;
+};
+
+ParseOutcome parseOptions(int argc, char** argv);
+
+}  // namespace glasspunch

@@ -1,0 +1,137 @@
+#include "platform/device/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+void logFailure(const char* operation, const std::string& path, int err) {
+    Log::error(std::string(operation) + " '" + path + "' failed: " + std::strerror(err));
+}
+
+std::string parentDirectory(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int closeKeepingErrno(int fd) {
+    const int saved = errno;
+    const int result = ::close(fd);
+    errno = saved;
+    return result;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        logFailure("reading", path, errno);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            logFailure("reading", path, errno);
+            closeKeepingErrno(fd);
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (path.empty()) {
+        Log::error("writing '' failed: empty path");
+        return false;
+    }
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logFailure("writing", temp, errno);
+        return false;
+    }
+    auto fail = [&](const char* operation, const std::string& name, int err) {
+        logFailure(operation, name, err);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    if (!writeAll(fd, bytes.data(), bytes.size())) {
+        const int err = errno;
+        ::close(fd);
+        return fail("writing", temp, err);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("syncing", temp, err);
+    }
+    if (::close(fd) != 0) return fail("closing", temp, errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("replacing", path, errno);
+
+    // Make the rename itself durable.
+    const std::string dir = parentDirectory(path);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 || ::fsync(dirFd) != 0) {
+        Log::warning("syncing directory '" + dir + "' after writing '" + path +
+                     "' failed: " + std::strerror(errno));
+    }
+    if (dirFd >= 0) ::close(dirFd);
+    return true;
+}
+
+bool deleteFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return true;
+    if (errno != ENOENT) logFailure("deleting", path, errno);
+    return false;
+}
+
+bool moveFileReplacing(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) {
+        Log::error("moving '" + from + "' to '" + to + "' failed: " + std::strerror(errno));
+        return false;
+    }
+    // Different file systems: copy, then remove the source.
+    const auto bytes = readFile(from);
+    if (!bytes || !writeFileAtomically(to, *bytes)) return false;
+    return deleteFile(from);
+}
+
+}  // namespace engine

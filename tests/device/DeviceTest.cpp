@@ -1,0 +1,300 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/device/Display.h"
+#include "platform/device/FileSystem.h"
+#include "platform/device/PersistentData.h"
+#include "platform/device/SdlRumbleVibrator.h"
+#include "platform/device/Vibrator.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh directory per test and a captured log.
+class DeviceTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "gp-device-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        Log::setStderr(false);
+        Log::setCapture(true);
+        Log::clearCapture();
+    }
+    void TearDown() override {
+        Log::setCapture(false);
+        Log::clearCapture();
+        Log::setStderr(true);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    static void put(const std::string& p, const std::string& content) {
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    static std::string get(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::vector<engine::LogLine> errors() {
+        std::vector<engine::LogLine> out;
+        for (auto& l : Log::captured())
+            if (l.level != engine::LogLevel::Info) out.push_back(l);
+        return out;
+    }
+    // True when the directory holds only the given file names.
+    bool onlyFiles(std::initializer_list<std::string> names) const {
+        std::set<std::string> expected(names.begin(), names.end()), actual;
+        for (auto& e : fs::directory_iterator(dir)) actual.insert(e.path().filename().string());
+        return expected == actual;
+    }
+
+    std::string dir;
+};
+
+const Bytes kPayload = {0x00, 0x01, 0xFF, 0x0B, 'h', 'i'};
+
+// --- persistent data directory ---------------------------------------------------------
+
+TEST_F(DeviceTest, OverriddenDataDirectoryIsCreatedAndHasNoTrailingSeparator) {
+    engine::setPersistentDataPath(dir + "/a/b//");
+    EXPECT_EQ(engine::persistentDataPath(), dir + "/a/b");
+    EXPECT_TRUE(fs::is_directory(dir + "/a/b"));
+    EXPECT_TRUE(errors().empty());
+    engine::setPersistentDataPath("");
+}
+
+TEST_F(DeviceTest, DataDirectoryThatCannotBeCreatedLogsOneLine) {
+    put(path("file"), "x");
+    engine::setPersistentDataPath(path("file") + "/sub");
+    EXPECT_EQ(engine::persistentDataPath(), path("file") + "/sub");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].text.find(path("file") + "/sub"), std::string::npos) << errors()[0].text;
+    engine::setPersistentDataPath("");
+}
+
+TEST_F(DeviceTest, DefaultDataDirectoryIsTheGamesPreferencePath) {
+    // SDL places the preference path under $XDG_DATA_HOME.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    engine::setPersistentDataPath("");
+    const std::string p = engine::persistentDataPath();
+    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(p, dir + "/Glasspunch/Glasspunch");
+    EXPECT_TRUE(fs::is_directory(p));
+    EXPECT_EQ(p + "/player.fun", dir + "/Glasspunch/Glasspunch/player.fun");
+}
+
+// --- files -----------------------------------------------------------------------------
+
+TEST_F(DeviceTest, AtomicWriteCreatesThenReplacesAndLeavesNoTemporaryFile) {
+    const std::string p = path("player.fun");
+    ASSERT_TRUE(engine::writeFileAtomically(p, kPayload));
+    EXPECT_EQ(engine::readFile(p), kPayload);
+
+    const Bytes shorter = {0x42};
+    ASSERT_TRUE(engine::writeFileAtomically(p, shorter));
+    EXPECT_EQ(engine::readFile(p), shorter);
+
+    ASSERT_TRUE(engine::writeFileAtomically(p, {}));
+    EXPECT_EQ(engine::readFile(p), Bytes{});
+    EXPECT_TRUE(onlyFiles({"player.fun"}));
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(DeviceTest, AtomicWriteInTheCurrentDirectoryUsesARelativeName) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    const bool ok = engine::writeFileAtomically("relative.bin", kPayload);
+    fs::current_path(old);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(engine::readFile(path("relative.bin")), kPayload);
+}
+
+TEST_F(DeviceTest, FailedAtomicWriteKeepsTheOldFileAndLogsOneLine) {
+    struct Case {
+        const char* what;
+        std::function<std::string(DeviceTest&)> prepare;  // returns the path to write
+        const char* named;                                 // file the log line names
+    } cases[] = {
+        {"missing directory", [](DeviceTest& t) { return t.path("missing/player.fun"); }, "missing/player.fun.tmp"},
+        {"target is a directory",
+         [](DeviceTest& t) { fs::create_directory(t.path("player.fun")); return t.path("player.fun"); },
+         "player.fun"},
+        {"temporary name is a directory",
+         [](DeviceTest& t) {
+             put(t.path("player.fun"), "old");
+             fs::create_directory(t.path("player.fun.tmp"));
+             return t.path("player.fun");
+         },
+         "player.fun.tmp"},
+        {"parent is a file",
+         [](DeviceTest& t) { put(t.path("plain"), "old"); return t.path("plain/player.fun"); },
+         "plain/player.fun.tmp"},
+        {"empty path", [](DeviceTest&) { return std::string(); }, "''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        const std::string p = c.prepare(*this);
+        const auto before = fs::exists(p) && fs::is_regular_file(p) ? get(p) : std::string("<none>");
+        Log::clearCapture();
+
+        EXPECT_FALSE(engine::writeFileAtomically(p, kPayload));
+
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_NE(errors()[0].text.find(c.named), std::string::npos) << errors()[0].text;
+        EXPECT_NE(errors()[0].text.find("failed"), std::string::npos) << errors()[0].text;
+        if (before != "<none>") {
+            EXPECT_EQ(get(p), before);
+        }
+        EXPECT_FALSE(fs::is_regular_file(p + ".tmp"));  // a temporary file is never left behind
+    }
+}
+
+TEST_F(DeviceTest, WriteIntoAReadOnlyDirectoryFails) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+    put(path("player.fun"), "old");
+    ::chmod(dir.c_str(), 0500);
+    EXPECT_FALSE(engine::writeFileAtomically(path("player.fun"), kPayload));
+    ::chmod(dir.c_str(), 0700);
+    EXPECT_EQ(get(path("player.fun")), "old");
+    EXPECT_EQ(errors().size(), 1u);
+}
+
+TEST_F(DeviceTest, FileExistsOnlyForRegularFiles) {
+    put(path("f"), "x");
+    fs::create_directory(path("d"));
+    fs::create_symlink(path("f"), path("link"));
+    fs::create_symlink(path("nowhere"), path("dangling"));
+    EXPECT_TRUE(engine::fileExists(path("f")));
+    EXPECT_TRUE(engine::fileExists(path("link")));
+    EXPECT_FALSE(engine::fileExists(path("d")));
+    EXPECT_FALSE(engine::fileExists(path("dangling")));
+    EXPECT_FALSE(engine::fileExists(path("missing")));
+    EXPECT_FALSE(engine::fileExists(""));
+}
+
+TEST_F(DeviceTest, ReadFileReportsWhatCannotBeRead) {
+    std::string big(100000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    put(path("big"), big);
+    const auto bytes = engine::readFile(path("big"));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), big);
+
+    fs::create_directory(path("d"));
+    for (const std::string& p : {path("missing"), path("d")}) {
+        SCOPED_TRACE(p);
+        Log::clearCapture();
+        EXPECT_FALSE(engine::readFile(p));
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_NE(errors()[0].text.find(p), std::string::npos);
+    }
+}
+
+TEST_F(DeviceTest, DeleteFileRemovesAndIgnoresMissingFiles) {
+    put(path("f"), "x");
+    EXPECT_TRUE(engine::deleteFile(path("f")));
+    EXPECT_FALSE(fs::exists(path("f")));
+    EXPECT_FALSE(engine::deleteFile(path("f")));
+    EXPECT_TRUE(errors().empty());  // nothing to delete is not an error
+
+    fs::create_directory(path("d"));
+    EXPECT_FALSE(engine::deleteFile(path("d")));
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(path("d")));
+}
+
+TEST_F(DeviceTest, MoveFileReplacesTheTarget) {
+    put(path("a"), "new");
+    put(path("b"), "old");
+    EXPECT_TRUE(engine::moveFileReplacing(path("a"), path("b")));
+    EXPECT_EQ(get(path("b")), "new");
+    EXPECT_FALSE(fs::exists(path("a")));
+
+    EXPECT_FALSE(engine::moveFileReplacing(path("a"), path("b")));
+    EXPECT_EQ(get(path("b")), "new");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].text.find(path("a")), std::string::npos);
+}
+
+// --- vibration -------------------------------------------------------------------------
+
+TEST_F(DeviceTest, VibrationGoesToTheInstalledBackend) {
+    engine::Vibrator::vibrate(10);  // the default backend takes it silently
+
+    auto recording = std::make_unique<engine::RecordingVibrator>();
+    auto* rec = recording.get();
+    engine::Vibrator::set(std::move(recording));
+    EXPECT_EQ(&engine::Vibrator::backend(), rec);
+    for (int ms : {10, 0, 25, -5, 35}) engine::Vibrator::vibrate(ms);
+    EXPECT_EQ(rec->requests(), (std::vector<int>{10, 25, 35}));
+
+    engine::Vibrator::set(nullptr);
+    EXPECT_NE(dynamic_cast<engine::NullVibrator*>(&engine::Vibrator::backend()), nullptr);
+    engine::Vibrator::vibrate(30);
+}
+
+TEST_F(DeviceTest, RumbleWithoutAControllerWritesADebugLine) {
+    {
+        engine::SdlRumbleVibrator rumble;
+        rumble.vibrate(25);
+        rumble.vibrate(0);
+        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_NumJoysticks() > 0)
+            GTEST_SKIP() << "a controller is connected";
+    }
+    int lines = 0;
+    for (auto& l : Log::captured())
+        if (l.text.find("vibrate") != std::string::npos) {
+            ++lines;
+            EXPECT_NE(l.text.find("25 ms"), std::string::npos) << l.text;
+        }
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);  // released with the backend
+}
+
+// --- display ---------------------------------------------------------------------------
+
+TEST(Display, StoresWhatTheWindowApplies) {
+    EXPECT_EQ(engine::Display::vSyncCount(), 1);
+    EXPECT_EQ(engine::Display::targetFrameRate(), -1);
+
+    struct Case {
+        int vSync, frameRate;
+        int storedVSync, storedFrameRate;
+    } cases[] = {
+        {0, 140, 0, 140},
+        {2, 60, 2, 60},
+        {-3, 0, 0, -1},
+        {9, -7, 4, -1},
+        {1, -1, 1, -1},
+    };
+    for (const auto& c : cases) {
+        engine::Display::setVSyncCount(c.vSync);
+        engine::Display::setTargetFrameRate(c.frameRate);
+        const engine::DisplaySettings s = engine::Display::settings();
+        EXPECT_EQ(s.vSyncCount, c.storedVSync);
+        EXPECT_EQ(s.targetFrameRate, c.storedFrameRate);
+    }
+}
+
+}  // namespace
