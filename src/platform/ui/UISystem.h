@@ -1,0 +1,74 @@
+#pragma once
+// Routes pointer presses to the interface. Each frame it reads the pointer events of
+// the frame: a press goes to the topmost reachable button or toggle under the pointer
+// (layers by sortingOrder, then hierarchy order, later on top); a release over that
+// same widget completes the tap. The pointer stays visible to game code through Input
+// either way. A widget is reachable while it is active and enabled, interactable, on a
+// shown layer, and every enabled canvas group above it is interactable with alpha > 0.
+// Presses in a letterbox bar reach nothing.
+//
+// The system is created by the first Canvas that wakes up.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UILayout.h"
+
+namespace engine {
+
+class UISystem : public SceneSystem {
+public:
+    explicit UISystem(Scene& scene) : scene_(scene) {}
+    int phase() const override { return Phase::Input; }
+    void step(float deltaTime) override;
+
+    // --- for scripts and tests -------------------------------------------------------
+    // Taps the first reachable, active button or toggle whose object has this name
+    // (hierarchy order). Returns false, with one log line, when there is none.
+    bool click(const std::string& objectName);
+
+    struct WidgetInfo {
+        std::string name;     // object name
+        std::string kind;     // "Button" or "Toggle"
+        bool interactable = false;
+        bool reachable = false;
+        std::optional<bool> isOn;  // toggles only
+        CanvasRect rect;           // canvas units
+        int sortingOrder = 0;
+        Ref<Selectable> widget;
+    };
+    // Every active button and toggle on a layer, in hierarchy order.
+    std::vector<WidgetInfo> widgets() const;
+    // Active buttons and toggles with this object name, in hierarchy order.
+    std::vector<Selectable*> widgetsByName(const std::string& objectName) const;
+
+    // The widget a press at this canvas point would reach, or nullptr.
+    Selectable* hitTest(Vec2 canvasPoint) const;
+    Selectable* hitTestScreen(Vec2 pixel) const;
+    bool isReachable(const Selectable& widget) const;
+    // The widget the current press went down on (until its release), or nullptr.
+    Selectable* pressedWidget() const { return pressed_.get(); }
+
+    // Registered layers in drawing order (lowest first), shown or not.
+    std::vector<Canvas*> canvasesInDrawOrder() const;
+
+    // Called by Canvas.
+    void addCanvas(Canvas& canvas);
+    void removeCanvas(Canvas& canvas);
+
+private:
+    void onPress(Vec2 pixel);
+    void onMove(Vec2 pixel);
+    void onRelease(Vec2 pixel);
+    Vec2 toCanvas(Vec2 pixel) const;
+
+    Scene& scene_;
+    std::vector<Ref<Canvas>> canvases_;
+    Ref<Selectable> pressed_;
+};
+
+}  // namespace engine

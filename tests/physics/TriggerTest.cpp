@@ -1,0 +1,260 @@
+#include <algorithm>
+
+#include "PhysicsFixture.h"
+
+using namespace engine;
+
+TEST_F(PhysicsTest, EntryIsReportedOnceToBothSides) {
+    auto& gate = panel("gate", {0, 0, 5});
+    auto& runner = ball("runner", {0, 0, 0});
+    for (int i = 0; i < 20; ++i) {
+        runner.setPosition({0, 0, i * 0.5f});  // walks through the panel over several frames
+        frames(1);
+    }
+    EXPECT_EQ(heard(gate), Names{"runner"});
+    EXPECT_EQ(heard(runner), Names{"gate"});
+}
+
+TEST_F(PhysicsTest, LeavingAndEnteringAgainReportsAgain) {
+    auto& zone = panel("zone", {0, 0, 0}, {2, 2, 2});
+    auto& runner = ball("runner", {0, 0, 0});
+    frames(3);
+    EXPECT_EQ(heard(zone), Names{"runner"});
+    auto* zc = zone.getComponent<Collider>();
+    auto* rc = runner.getComponent<Collider>();
+    EXPECT_TRUE(world().inContact(*zc, *rc));
+    runner.setPosition({0, 5, 0});
+    frames(2);
+    EXPECT_FALSE(world().inContact(*zc, *rc));
+    runner.setPosition({0, 0.5f, 0});
+    frames(2);
+    EXPECT_EQ(heard(zone), (Names{"runner", "runner"}));
+    EXPECT_EQ(heard(runner), (Names{"zone", "zone"}));
+}
+
+TEST_F(PhysicsTest, TwoSolidCollidersReportNothing) {
+    auto& a = ball("a", {0, 0, 0});
+    auto& b = ball("b", {0.2f, 0, 0});
+    frames(2);
+    EXPECT_TRUE(heard(a).empty());
+    EXPECT_TRUE(heard(b).empty());
+}
+
+TEST_F(PhysicsTest, TwoTriggersReportEachOther) {
+    auto& a = panel("a", {0, 0, 0});
+    auto& b = panel("b", {0, 0, 0.02f});
+    frames(1);
+    EXPECT_EQ(heard(a), Names{"b"});
+    EXPECT_EQ(heard(b), Names{"a"});
+}
+
+TEST_F(PhysicsTest, CollidersOfOneObjectIgnoreEachOther) {
+    auto& o = panel("runner", {0, 0, 0}, {1, 1, 1});
+    o.addComponent<SphereCollider>();
+    frames(2);
+    EXPECT_TRUE(heard(o).empty());
+}
+
+// A long frame (the longest the scene allows, 1/3 s) carries a fast body far past a
+// thin panel; the sweep between the two poses still sees it, whatever moved the body.
+struct SweepCase {
+    const char* name;
+    float speed;      // units per second along +z
+    bool rigidBody;   // moved by its velocity, otherwise set directly
+};
+
+class SweepTest : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(SweepTest, FastBodyCannotSkipAThinPanel) {
+    const auto& c = GetParam();
+    auto& gate = panel("gate", {0, 0, 3});
+    auto& runner = ball("runner", {0, 0, 0}, 0.2f);
+    frames(1);
+    if (c.rigidBody) {
+        auto& body = runner.addComponent<Rigidbody>();
+        body.useGravity = false;
+        body.velocity = {0, 0, c.speed};
+    }
+    const float dt = 1.0f / 3.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (!c.rigidBody) runner.setPosition(runner.position() + Vec3(0, 0, c.speed * dt));
+        scene.frame(dt);
+    }
+    EXPECT_GT(runner.position().z, 3.5f);
+    EXPECT_EQ(heard(gate), Names{"runner"});
+    EXPECT_EQ(heard(runner), Names{"gate"});
+    EXPECT_FALSE(world().inContact(*gate.getComponent<Collider>(), *runner.getComponent<Collider>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SweepTest,
+                         ::testing::Values(SweepCase{"moved_20_per_second", 20, false},
+                                           SweepCase{"moved_300_per_second", 300, false},
+                                           SweepCase{"body_at_30_per_second", 30, true},
+                                           SweepCase{"body_at_200_per_second", 200, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, SweepReportsOnlyThePanelOnTheWay) {
+    // A two-panel gate: the runner passes through the left panel only.
+    auto& left = panel("left", {-1.1f, 0, 5});
+    auto& right = panel("right", {1.1f, 0, 5});
+    auto& runner = ball("runner", {-1.1f, 0, 0}, 0.3f);
+    frames(1);
+    runner.setPosition({-1.1f, 0, 10});
+    frames(1);
+    EXPECT_EQ(heard(left), Names{"runner"});
+    EXPECT_TRUE(heard(right).empty());
+}
+
+TEST_F(PhysicsTest, TurningPanelSweepsThroughABall) {
+    // A long thin bar swings half a turn in one frame past a resting ball.
+    auto& bar = panel("bar", {0, 0, 0}, {0.05f, 0.05f, 6});
+    auto& target = ball("target", {2, 0, 0}, 0.1f);
+    frames(1);
+    bar.setEulerAngles({0, 170, 0});
+    frames(1);
+    EXPECT_EQ(heard(target), Names{"bar"});
+}
+
+TEST_F(PhysicsTest, EntriesArriveInTheOrderOfContact) {
+    auto& first = panel("first", {0, 0, 2});
+    auto& second = panel("second", {0, 0, 6});
+    auto& runner = ball("runner", {0, 0, 0});
+    frames(1);
+    runner.setPosition({0, 0, 10});
+    frames(1);
+    EXPECT_EQ(heard(runner), (Names{"first", "second"}));
+    EXPECT_EQ(heard(first).size(), 1u);
+    EXPECT_EQ(heard(second).size(), 1u);
+}
+
+TEST_F(PhysicsTest, NewColliderDoesNotSweepFromWhereItWasCreated) {
+    // Cloned at the origin and placed on the track in the same frame, as level pieces are.
+    auto& gate = panel("gate", {0, 0, 25});
+    frames(1);
+    auto& tmpl = scene.createTemplate("enemy");
+    tmpl.addComponent<SphereCollider>();
+    tmpl.addComponent<TriggerLog>();
+    auto& enemy = scene.instantiate(tmpl);
+    enemy.name = "enemy";
+    enemy.setPosition({0, 0, 50});
+    frames(2);
+    EXPECT_TRUE(heard(gate).empty());
+    EXPECT_TRUE(heard(enemy).empty());
+}
+
+TEST_F(PhysicsTest, ResetSweepMakesAMoveAJump) {
+    auto& gate = panel("gate", {0, 0, 5});
+    auto& runner = ball("runner", {0, 0, 0});
+    frames(1);
+    runner.setPosition({0, 0, 10});
+    runner.getComponent<Collider>()->resetSweep();
+    frames(1);
+    EXPECT_TRUE(heard(gate).empty());
+    runner.setPosition({0, 0, 0});  // an ordinary move is swept again
+    frames(1);
+    EXPECT_EQ(heard(gate), Names{"runner"});
+}
+
+TEST_F(PhysicsTest, ScaleAndCentreShapeTheVolume) {
+    auto& zone = panel("zone", {0, 0, 0}, {1, 1, 1});
+    zone.setLocalScale({4, 1, 1});
+    auto& runner = ball("runner", {1.8f, 0, 0}, 0.1f);  // inside only thanks to the scale
+    frames(1);
+    EXPECT_EQ(heard(zone), Names{"runner"});
+
+    auto& box = panel("box", {10, 0, 0}, {1, 1, 1});
+    box.getComponent<BoxCollider>()->center = {0, -1.5f, 0};
+    box.setEulerAngles({0, 0, 90});  // the centre turns with the object: now at x + 1.5
+    ball("probe", {11.5f, 0, 0}, 0.1f);
+    frames(1);
+    EXPECT_EQ(heard(box), Names{"probe"});
+    EXPECT_EQ(heard(runner), Names{"zone"});
+}
+
+TEST_F(PhysicsTest, DisabledColliderDropsOutWithoutEvents) {
+    auto& zone = panel("zone", {0, 0, 0}, {2, 2, 2});
+    auto& runner = ball("runner", {0, 0, 0});
+    frames(1);
+    ASSERT_EQ(heard(zone).size(), 1u);
+    auto* rc = runner.getComponent<Collider>();
+    rc->setEnabled(false);
+    EXPECT_FALSE(world().inContact(*zone.getComponent<Collider>(), *rc));
+    runner.setPosition({0, 0, 5});
+    frames(1);
+    runner.setPosition({0, 0, 0});
+    frames(1);
+    EXPECT_EQ(heard(zone).size(), 1u);  // a disabled collider is not there
+
+    // Enabled again inside the volume: a new entry.
+    rc->setEnabled(true);
+    frames(1);
+    EXPECT_EQ(heard(zone).size(), 2u);
+
+    // A deactivated object leaves the same way.
+    zone.setActive(false);
+    frames(1);
+    zone.setActive(true);
+    frames(1);
+    EXPECT_EQ(heard(zone).size(), 3u);
+}
+
+TEST_F(PhysicsTest, DestroyedColliderLeavesQuietly) {
+    auto& zone = panel("zone", {0, 0, 0}, {2, 2, 2});
+    auto& runner = ball("runner", {0, 5, 0});
+    frames(1);
+    const std::size_t before = world().colliderCount();
+    // Destroyed in the same frame as it would enter: no entry for either side.
+    scene.destroy(runner);
+    runner.setPosition({0, 0, 0});
+    frames(1);
+    EXPECT_TRUE(heard(zone).empty());
+    EXPECT_EQ(world().colliderCount(), before - 1);
+}
+
+TEST_F(PhysicsTest, ChildOfADestroyedObjectReportsNothing) {
+    auto& level = scene.createObject("level");
+    auto& gate = panel("gate", {0, 0, 5});
+    gate.setParent(&level, true);
+    auto& runner = ball("runner", {0, 0, 0});
+    frames(1);
+    scene.destroy(level);
+    runner.setPosition({0, 0, 10});
+    frames(1);
+    EXPECT_TRUE(heard(runner).empty());
+}
+
+TEST_F(PhysicsTest, HandlersMayDestroyAndDisableDuringDelivery) {
+    // The first panel's handler destroys the second panel and disables the runner's
+    // collider: entries already collected for them are dropped, nothing breaks.
+    auto& first = panel("first", {0, 0, 2});
+    auto& second = panel("second", {0, 0, 6});
+    auto& runner = ball("runner", {0, 0, 0});
+    frames(1);
+    first.getComponent<TriggerLog>()->react = [&](Collider& other) {
+        scene.destroy(second);
+        other.setEnabled(false);
+    };
+    bool secondHeard = false;
+    second.getComponent<TriggerLog>()->react = [&](Collider&) { secondHeard = true; };
+    Ref<GameObject> secondRef(second);
+    runner.setPosition({0, 0, 10});
+    frames(2);
+    EXPECT_EQ(heard(first), Names{"runner"});
+    EXPECT_FALSE(secondHeard);
+    EXPECT_FALSE(secondRef);
+    // The runner may have heard the first panel, never the destroyed second one.
+    EXPECT_EQ(std::count(heard(runner).begin(), heard(runner).end(), "second"), 0);
+}
+
+TEST_F(PhysicsTest, ObjectsAtBadPositionsAreIgnored) {
+    auto& zone = panel("zone", {0, 0, 0}, {2, 2, 2});
+    auto& runner = ball("runner", {0, 0, 0});
+    runner.setPosition({std::numeric_limits<float>::quiet_NaN(), 0, 0});
+    frames(1);
+    runner.setPosition({std::numeric_limits<float>::infinity(), 0, 0});
+    frames(1);
+    EXPECT_TRUE(heard(zone).empty());
+    runner.setPosition({0, 0, 0});
+    frames(1);
+    EXPECT_EQ(heard(zone), Names{"runner"});
+}
