@@ -29,6 +29,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
+    // False only for a component not attached to any object (never in a scene).
+    bool hasGameObject() const { return gameObject_ != nullptr; }
     Scene& scene() const;
 
     bool enabled() const { return enabled_; }
