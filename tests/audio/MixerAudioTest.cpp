@@ -1,0 +1,226 @@
+// The SDL_mixer backend on SDL's dummy audio driver (no sound card needed), and the
+// fallback to silent audio when no device can be opened.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/MixerAudio.h"
+#include "platform/audio/NullAudio.h"
+#include "platform/audio/Synth.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "scene/GameSounds.h"
+
+using namespace engine;
+
+namespace {
+
+AudioClipPtr beep(float seconds, int rate = 22050) {
+    synth::Buffer b(rate, seconds);
+    synth::Tone t;
+    t.frequency = 440;
+    t.duration = seconds;
+    t.envelope = synth::Envelope::adsr(0.002f, 0, 1, 0);
+    b.add(t, 0);
+    return b.toClip("beep");
+}
+
+// Waits in real time (the device plays in real time) until the condition holds.
+template <class Fn>
+bool eventually(Fn&& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class MixerAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Log::setStderr(false);
+        Log::setCapture(true);
+        Log::clearCapture();
+    }
+    void TearDown() override {
+        Audio::shutdown();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Log::setCapture(false);
+    }
+    AudioSource& makeSource(const AudioClipPtr& clip, bool loop = false) {
+        auto& s = scene.createObject("speaker").addComponent<AudioSource>();
+        s.clip = clip;
+        s.loop = loop;
+        return s;
+    }
+    void openDevice() {
+        ASSERT_TRUE(Audio::openDevice()) << "log: " << (Log::captured().empty() ? "" : Log::captured()[0].text);
+    }
+    Scene scene{3};
+};
+
+TEST_F(MixerAudioTest, OpensTheDummyDeviceAt44100) {
+    MixerAudio device;
+    ASSERT_TRUE(device.open()) << device.lastError();
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_EQ(device.deviceRate(), 44100);
+    EXPECT_GT(device.deviceChannels(), 0);
+    EXPECT_TRUE(device.open());  // already open: fine
+}
+
+TEST_F(MixerAudioTest, SourcePlaysMutesAndStopsOnTheDevice) {
+    openDevice();
+    AudioSource& s = makeSource(beep(2.0f), true);
+    s.play();
+    ASSERT_TRUE(s.isPlaying());
+    const int channel = s.channel();
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(Mix_Playing(channel), 1);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+    EXPECT_GE(s.time(), 0.0f);
+    EXPECT_LT(s.time(), 2.0f);
+
+    s.setMute(true);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_EQ(Mix_Volume(channel, -1), 0);  // silent, still running
+    s.setMute(false);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+
+    s.volume = 0.5f;
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+
+    s.stop();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(Mix_Playing(channel), 0);
+}
+
+TEST_F(MixerAudioTest, ShortClipEndsByItselfAndALoopKeepsGoing) {
+    openDevice();
+    AudioSource& once = makeSource(beep(0.03f));
+    AudioSource& looped = makeSource(beep(0.03f), true);
+    once.play();
+    looped.play();
+    EXPECT_TRUE(eventually([&] { return !once.isPlaying(); }));
+    EXPECT_TRUE(looped.isPlaying());
+    EXPECT_LT(looped.time(), 0.03f + 1e-4f);
+}
+
+TEST_F(MixerAudioTest, ChannelsGrowWithTheSources) {
+    openDevice();
+    const AudioClipPtr clip = beep(1.0f);
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 40; ++i) sources.push_back(&makeSource(clip, true));
+    std::set<int> channels;
+    for (AudioSource* s : sources) {
+        s->play();
+        channels.insert(s->channel());
+    }
+    EXPECT_EQ(channels.size(), 40u);
+    EXPECT_EQ(channels.count(-1), 0u);
+    EXPECT_GE(Mix_AllocateChannels(-1), 40);
+    for (AudioSource* s : sources) EXPECT_TRUE(s->isPlaying());
+}
+
+TEST_F(MixerAudioTest, ClipsOfAnySampleRateConvertAndPlay) {
+    openDevice();
+    for (int rate : {8000, 22050, 44100, 48000}) {
+        AudioSource& s = makeSource(beep(0.5f, rate));
+        s.play();
+        EXPECT_TRUE(s.isPlaying()) << rate;
+    }
+    AudioSource& pcm = makeSource(AudioClip::fromPcm16("pcm", 11025, std::vector<std::int16_t>(4000, 1000)));
+    pcm.play();
+    EXPECT_TRUE(pcm.isPlaying());
+}
+
+TEST_F(MixerAudioTest, ClipDroppedWhilePlayingStaysValidUntilItEnds) {
+    openDevice();
+    AudioSource& s = makeSource(beep(0.05f));
+    s.play();
+    s.clip.reset();  // the device keeps the clip it is playing
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_TRUE(eventually([&] { return !s.isPlaying(); }));
+    s.play();  // no clip now: nothing happens
+    EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(MixerAudioTest, EveryGameClipPlaysOnTheDevice) {
+    openDevice();
+    const auto sounds = glasspunch::GameSounds::build();
+    for (auto& [name, clip] : sounds.all()) {
+        AudioSource& s = makeSource(clip, name == "gameInMusic");
+        s.play();
+        EXPECT_TRUE(s.isPlaying()) << name;
+    }
+}
+
+TEST_F(MixerAudioTest, PreloadConvertsOnceAndForgetsDeadClips) {
+    MixerAudio device;
+    ASSERT_TRUE(device.open()) << device.lastError();
+    AudioClipPtr clip = beep(0.2f);
+    device.preload(clip);
+    device.preload(clip);
+    device.preload(nullptr);
+    EXPECT_EQ(device.preparedClips(), 1u);
+    const int channel = device.allocateChannel();
+    device.play(channel, clip, false);
+    EXPECT_EQ(device.preparedClips(), 1u);
+    device.stop(channel);
+    clip.reset();                 // nobody holds the clip any more
+    device.preload(beep(0.1f));  // the next conversion clears the dead one out
+    EXPECT_LE(device.preparedClips(), 1u);
+}
+
+TEST_F(MixerAudioTest, OnlyOneMixerHoldsTheDevice) {
+    auto first = std::make_unique<MixerAudio>();
+    ASSERT_TRUE(first->open()) << first->lastError();
+    MixerAudio second;
+    EXPECT_FALSE(second.open());
+    EXPECT_FALSE(second.lastError().empty());
+    EXPECT_EQ(second.allocateChannel(), -1);
+    second.play(0, beep(0.1f), false);  // closed backend: ignored
+    EXPECT_FALSE(second.isPlaying(0));
+    first.reset();
+    EXPECT_TRUE(second.open()) << second.lastError();
+}
+
+TEST_F(MixerAudioTest, NoDeviceFallsBackToSilentAudioWithOneLogLine) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(Audio::openDevice());
+    ASSERT_EQ(Log::captured().size(), 1u);
+    EXPECT_EQ(Log::captured()[0].level, LogLevel::Warning);
+    EXPECT_NE(Log::captured()[0].text.find("sounds will be silent"), std::string::npos);
+    EXPECT_NE(dynamic_cast<NullAudio*>(&Audio::backend()), nullptr);
+
+    // The game carries on with silent sounds that keep game time.
+    AudioSource& s = makeSource(beep(0.5f));
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+    for (int i = 0; i < 6; ++i) scene.frame(0.1f);
+    EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(MixerAudioTest, ReopensAfterAFailedAttempt) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(Audio::openDevice());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    openDevice();
+    AudioSource& s = makeSource(beep(1.0f));
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+}
+
+}  // namespace
