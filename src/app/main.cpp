@@ -1,2 +1,8 @@
-#include "platform/engine/Scene.h"
-int main() { engine::Scene scene; scene.frame(1.0f / 60); return 0; }
+#include "app/GameApp.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    glasspunch::ParseOutcome parsed = glasspunch::parseOptions(argc, argv);
+    if (!parsed.options) return parsed.exitCode;
+    return glasspunch::runGame(*parsed.options);
+}

@@ -1,0 +1,125 @@
+// One engine frame of a busy scene: 2,000 objects, 200 running tweens, 100 trigger
+// volumes crossed by a moving body, 20 waiting routines. Also counts heap
+// allocations of a steady-state frame (target: none from tweens and routines).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/tween/Tween.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+using namespace engine;
+
+struct Waiter : Behaviour<Waiter> {
+    Routine waitForever() {
+        for (;;) co_await WaitForSeconds(1000.0f);
+    }
+};
+
+struct Mover : Behaviour<Mover> {
+    void update() override {
+        Vec3 p = gameObject().position();
+        p.z += 10.0f * Time::deltaTime();
+        if (p.z > 200) p.z = 0;
+        gameObject().setPosition(p);
+    }
+};
+
+struct BusyScene {
+    Scene scene{7};
+    BusyScene() {
+        Log::setStderr(false);
+        scene.declareTags({"obstacle", "player"});
+        auto& root = scene.createObject("world");
+        int made = 1;
+        // 100 gate panels along a track.
+        for (int i = 0; i < 100; ++i, ++made) {
+            auto& gate = scene.createObject("gate", &root);
+            gate.setPosition({(i % 2) ? 1.5f : -1.5f, 1, 2.0f * i});
+            auto& box = gate.addComponent<BoxCollider>();
+            box.isTrigger = true;
+            box.size = {2.5f, 2, 0.2f};
+            gate.setTag("obstacle");
+        }
+        // A runner that crosses them.
+        auto& runner = scene.createObject("runner", &root);
+        runner.addComponent<SphereCollider>().radius = 0.5f;
+        runner.addComponent<Mover>();
+        ++made;
+        // 200 tweened objects, 20 with a waiting routine, the rest plain scenery.
+        for (int i = 0; i < 200; ++i, ++made) {
+            auto& o = scene.createObject("prop", &root);
+            o.setPosition({float(i % 10), 0, float(i)});
+            Tween::moveLocalX(o, float(i % 10) + 2, 0.8f).setPingPong();
+        }
+        for (int i = 0; i < 20; ++i, ++made) {
+            auto& o = scene.createObject("waiter", &root);
+            auto& w = o.addComponent<Waiter>();
+            w.startRoutine(w.waitForever());
+        }
+        while (made < 2000) {
+            scene.createObject("scenery", &root).setPosition({0, 0, float(made)});
+            ++made;
+        }
+        for (int i = 0; i < 10; ++i) scene.frame(1.0f / 60);
+    }
+};
+}  // namespace
+
+static void BM_Frame(benchmark::State& state) {
+    BusyScene s;
+    long long allocs = 0, frames = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load();
+        s.scene.frame(1.0f / 60);
+        allocs += g_allocations.load() - before;
+        ++frames;
+    }
+    state.counters["objects"] = double(s.scene.objectCount());
+    state.counters["tweens"] = Tween::runningCount();
+    state.counters["routines"] = double(s.scene.runningRoutineCount());
+    state.counters["allocs/frame"] = double(allocs) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+
+// Tweens and routines alone: a steady-state frame must allocate nothing.
+static void BM_TweensAndRoutinesOnly(benchmark::State& state) {
+    Log::setStderr(false);
+    Scene scene{3};
+    for (int i = 0; i < 200; ++i) Tween::moveLocalX(scene.createObject("p"), 3, 0.5f).setPingPong();
+    for (int i = 0; i < 20; ++i) {
+        auto& w = scene.createObject("w").addComponent<Waiter>();
+        w.startRoutine(w.waitForever());
+    }
+    for (int i = 0; i < 5; ++i) scene.frame(1.0f / 60);
+    long long allocs = 0, frames = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load();
+        scene.frame(1.0f / 60);
+        allocs += g_allocations.load() - before;
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(allocs) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_TweensAndRoutinesOnly)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,261 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "core/GameManager.h"
+#include "core/Tags.h"
+#include "platform/engine/GameObject.h"
+#include "platform/path/Path.h"
+#include "platform/path/PathFollower.h"
+#include "platform/render/TextLabel.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UISystem.h"
+#include "ui/UIManager.h"
+#include "scene/EpisodeInfo.h"
+#include "world/CharacterController.h"
+
+namespace glasspunch {
+
+namespace {
+
+constexpr float kLookAhead = 28.0f;   // units of track the bot reads ahead
+constexpr float kMaxPixelsPerFrame = 24.0f;
+constexpr float kRestX = 540.0f, kPointerY = 500.0f;
+
+// Something on the track ahead, in the runner's terms.
+struct Ahead {
+    float distance;  // along the path
+    float offset;    // sideways, in the follower's frame
+    std::string label;
+    bool enemy;
+    const engine::GameObject* gate;  // the gate a panel belongs to
+};
+
+// Sideways offset and path distance of a world point near the path between from and to.
+bool locate(const engine::Path& path, const engine::Vec3& p, float from, float to, float& distance, float& offset) {
+    float best = std::numeric_limits<float>::max();
+    for (float s = std::max(0.0f, from); s <= std::min(to, path.length()); s += 0.5f) {
+        const engine::Vec3 q = path.pointAt(s);
+        const float d = (q.x - p.x) * (q.x - p.x) + (q.z - p.z) * (q.z - p.z);
+        if (d < best) {
+            best = d;
+            distance = s;
+        }
+    }
+    if (best == std::numeric_limits<float>::max()) return false;
+    const engine::Vec3 t = path.tangentAt(distance);
+    const engine::Vec3 right = glm::normalize(glm::cross(engine::kUp, t));
+    offset = glm::dot(p - path.pointAt(distance), right);
+    return true;
+}
+
+void collect(const engine::GameObject& o, std::vector<const engine::GameObject*>& out, const std::string& tag) {
+    if (!o.activeInHierarchy() || o.pendingDestroy()) return;
+    if (o.compareTag(tag)) out.push_back(&o);
+    for (int i = 0; i < o.childCount(); ++i) collect(o.child(i), out, tag);
+}
+
+}  // namespace
+
+Autoplay::Autoplay(engine::Scene& scene, Settings settings) : scene_(scene), settings_(settings) {}
+
+float Autoplay::evaluate(const std::string& label, float power, bool* known) {
+    *known = false;
+    if (label.empty()) return power;
+    // The operator is the first character; "÷" takes two bytes in UTF-8.
+    std::string op, digits;
+    if (label.rfind("\xC3\xB7", 0) == 0) {
+        op = "/";
+        digits = label.substr(2);
+    } else {
+        op = label.substr(0, 1);
+        digits = label.substr(1);
+    }
+    int n = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || ptr != digits.data() + digits.size()) return power;
+    *known = true;
+    if (op == "+") return power + n;
+    if (op == "-") return power - n;
+    if (op == "X") return power * n;
+    if (op == "/") return n ? power / n : power;
+    *known = false;
+    return power;
+}
+
+float Autoplay::targetOffset(float power) const {
+    auto gm = GameManager::Instance();
+    auto follower = gm->characterSpline;
+    if (!follower || !follower->path) return 0;
+    const engine::Path& path = *follower->path;
+    const float here = follower->distance;
+    const float current = follower->motionOffset.x;
+
+    std::vector<Ahead> ahead;
+    if (gm->splineLevel) {
+        std::vector<const engine::GameObject*> panels, enemies;
+        collect(*gm->splineLevel, panels, Tags::obstacle);
+        collect(*gm->splineLevel, enemies, Tags::enemy);
+        for (const engine::GameObject* p : panels) {
+            float d, x;
+            if (!locate(path, p->position(), here, here + kLookAhead, d, x) || d <= here + 0.5f) continue;
+            std::string text;
+            if (p->childCount() > 0)
+                if (auto* label = p->child(0).getComponent<engine::TextLabel>()) text = label->text;
+            ahead.push_back({d, x, text, false, p->parent()});
+        }
+        for (const engine::GameObject* e : enemies) {
+            float d, x;
+            if (!locate(path, e->position(), here, here + kLookAhead, d, x) || d <= here + 0.5f) continue;
+            ahead.push_back({d, x, {}, true, nullptr});
+        }
+    }
+    std::sort(ahead.begin(), ahead.end(), [](const Ahead& a, const Ahead& b) { return a.distance < b.distance; });
+    if (ahead.empty()) return current;
+
+    const Ahead& first = ahead.front();
+    if (first.enemy) {
+        // A punch costs 3 power and pays gold: take it when it is safe, dodge it otherwise.
+        const bool take = settings_.worse || power > 6;
+        if (take) return first.offset;
+        const float away = first.offset > 0 ? first.offset - 2.6f : first.offset + 2.6f;
+        return std::abs(current - first.offset) > 1.5f ? current : away;
+    }
+    // Every panel of the nearest gate, and the open road beside a single panel.
+    struct Choice {
+        float offset;
+        float value;
+    };
+    std::vector<Choice> choices;
+    for (const Ahead& a : ahead) {
+        if (a.enemy || a.gate != first.gate || std::abs(a.distance - first.distance) > 1.5f) continue;
+        bool known = false;
+        const float v = evaluate(a.label, power, &known);
+        choices.push_back({a.offset, known ? v : power});
+    }
+    if (choices.size() == 1) {
+        const float x = choices[0].offset;
+        choices.push_back({x > 0 ? x - 3.1f : x + 3.1f, power});  // miss the panel
+    }
+    auto better = [&](const Choice& a, const Choice& b) {
+        return settings_.worse ? a.value < b.value : a.value > b.value;
+    };
+    return std::max_element(choices.begin(), choices.end(), [&](auto& a, auto& b) { return better(b, a); })->offset;
+}
+
+void Autoplay::steer(float target, float dt) {
+    auto cc = CharacterController::Instance();
+    auto gm = GameManager::Instance();
+    if (!cc || !gm->characterSpline) return;
+    target = std::clamp(target, cc->xMinLimit, cc->xMaxLimit);
+    if (!held_ || pointer_.x < 60 || pointer_.x > 1020) {
+        // (Re)grip the screen in the middle: a press never moves the runner.
+        if (held_) {
+            scene_.input().release(pointer_);
+            held_ = false;
+            return;
+        }
+        pointer_ = {kRestX, kPointerY};
+        scene_.input().press(pointer_);
+        held_ = true;
+        return;
+    }
+    // The runner moves sideways by (pixels moved this frame) x (frame time).
+    const float need = (target - gm->characterSpline->motionOffset.x) / std::max(dt, 1e-4f);
+    const float dx = std::clamp(need, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+    pointer_.x += dx;
+    scene_.input().move(pointer_);
+}
+
+bool Autoplay::click(const std::string& name) { return scene_.system<engine::UISystem>().click(name); }
+
+void Autoplay::beforeFrame(float dt) {
+    if (finished()) return;
+    auto gm = GameManager::Instance();
+    if (!gm) return;
+    const double now = scene_.time().time;
+    switch (phase_) {
+        case Phase::Menu:
+            if (!gm->gameOver) {
+                phase_ = Phase::Running;
+                break;
+            }
+            if (now >= nextTry_) {
+                // The play button answers once the menu has slid in; try every half second.
+                nextTry_ = now + 0.5;
+                auto ui = UIManager::Instance();
+                if (ui && ui->largePlayButton && ui->largePlayButton->activeInHierarchy()) click("largePlayButton");
+            }
+            break;
+        case Phase::Running:
+            steer(targetOffset(gm->punchValue), dt);
+            break;
+        case Phase::Finishing:
+        case Phase::Failed:
+            if (held_) {
+                scene_.input().release(pointer_);
+                held_ = false;
+            }
+            break;
+    }
+}
+
+void Autoplay::afterFrame() {
+    if (finished()) return;
+    auto gm = GameManager::Instance();
+    if (!gm) return;
+    const double now = scene_.time().time;
+    if (phase_ == Phase::Running) {
+        if (gm->characterSpline && gm->characterSpline->endReached()) {
+            finishLevel(true);
+        } else if (gm->gameOver) {
+            finishLevel(false);
+        }
+        return;
+    }
+    if (phase_ == Phase::Failed && now >= nextTry_) {
+        if (click("restartButton")) {
+            phase_ = Phase::Menu;
+            nextTry_ = now + 0.5;
+        } else {
+            nextTry_ = now + 0.5;
+        }
+    }
+    if (phase_ == Phase::Finishing && now >= nextTry_) {
+        // The level is over at the end of its track: move on to the next one the way the
+        // level end does (reset, next level, a fresh random episode). The camera goes
+        // back to its rig first, since the finale parks it in the level's end ring.
+        if (gm->mainCamera && gm->cameraParent) gm->mainCamera->setParent(&gm->cameraParent->gameObject(), false);
+        gm->startRoutine(gm->GameReset());
+        gm->startRoutine(gm->NewLevelImport());
+        UIManager::Instance()->playerPreferences.SetLastEpisodePref(-1);
+        phase_ = Phase::Menu;
+        nextTry_ = now + 0.5;
+    }
+}
+
+void Autoplay::finishLevel(bool won) {
+    auto gm = GameManager::Instance();
+    auto ui = UIManager::Instance();
+    LevelResult r;
+    r.level = ui->playerPreferences.levelInfo;
+    r.episode = -1;
+    if (gm->splineLevel)
+        if (auto* info = gm->splineLevel->getComponent<EpisodeInfo>()) r.episode = info->index;
+    r.power = gm->punchValue;
+    r.gold = ui->playerPreferences.goldInfo;
+    r.won = won;
+    results_.push_back(r);
+    ++played_;
+    std::fprintf(settings_.out, "level %d episode %d power %g gold %d %s\n", r.level + 1, r.episode + 1, r.power, r.gold,
+                 won ? "finished" : "lost");
+    std::fflush(settings_.out);
+    phase_ = won ? Phase::Finishing : Phase::Failed;
+    nextTry_ = scene_.time().time + 1.0;
+}
+
+}  // namespace glasspunch

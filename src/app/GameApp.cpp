@@ -1,0 +1,205 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Autoplay.h"
+#include "app/InputScript.h"
+#include "platform/audio/Audio.h"
+#include "platform/device/PersistentData.h"
+#include "platform/device/SdlRumbleVibrator.h"
+#include "platform/device/Vibrator.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UISystem.h"
+#include "scene/GameScene.h"
+
+namespace glasspunch {
+
+namespace {
+
+// Where the game's data (episodes/) lives: --assets, else next to the executable,
+// else the source tree this binary was built from.
+std::string findAssets(const Options& o) {
+    namespace fs = std::filesystem;
+    if (!o.assets.empty()) return o.assets;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (fs::exists(dir / "assets" / "episodes", ec)) return (dir / "assets").string();
+    }
+    if (fs::exists(fs::path(GP_SOURCE_DIR) / "assets" / "episodes", ec)) return std::string(GP_SOURCE_DIR) + "/assets";
+    return "assets";
+}
+
+bool writeState(engine::Scene& scene, const std::string& path) {
+    std::ofstream f(path);
+    if (!f) {
+        std::fprintf(stderr, "glasspunch: cannot write the state file %s\n", path.c_str());
+        return false;
+    }
+    f << gameStateJson(scene).dump(2) << "\n";
+    return static_cast<bool>(f);
+}
+
+// The script's actions on the running game.
+struct ScriptActions : ScriptPlayer::Actions {
+    engine::Scene& scene;
+    engine::Renderer* renderer;
+    ScriptActions(engine::Scene& s, engine::Renderer* r) : scene(s), renderer(r) {}
+    // Script positions are pixels of a 1080 x 1920 screen.
+    void press(engine::Vec2 p) override { scene.input().press(p); }
+    void move(engine::Vec2 p) override { scene.input().move(p); }
+    void release() override { scene.input().release(); }
+    bool click(const std::string& name) override { return scene.system<engine::UISystem>().click(name); }
+    void screenshot(const std::string& file) override {
+        if (renderer) renderer->saveScreenshot(scene, file);
+        else engine::Log::error("no renderer for the screenshot " + file);
+    }
+};
+
+struct Graphics {
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::Renderer> renderer;
+};
+
+std::optional<Graphics> openGraphics(const engine::WindowOptions& wo, std::string& error) {
+    Graphics g;
+    g.window = engine::Window::create(wo, &error);
+    if (!g.window) return std::nullopt;
+    g.renderer = engine::Renderer::create({}, &error);
+    if (!g.renderer) return std::nullopt;
+    return g;
+}
+
+int runHeadless(const Options& o, const std::string& assets, std::optional<ParsedScript> script) {
+    const bool wantsPictures = !o.screenshot.empty() || (script && [&] {
+        for (auto& c : script->commands)
+            if (c.kind == ScriptCommand::Kind::Screenshot) return true;
+        return false;
+    }());
+    std::optional<Graphics> gfx;
+    if (wantsPictures) {
+        // Pictures without a screen come from Mesa's software rasterizer.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        engine::WindowOptions wo;
+        wo.hidden = true;
+        gfx = openGraphics(wo, error);
+        if (!gfx) {
+            std::fprintf(stderr, "glasspunch: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    engine::Scene scene(o.seed);
+    scene.input().setScreenSize(1080, 1920);
+    GameConfig config;
+    config.assetsFolder = assets;
+    config.headless = true;
+    try {
+        buildGameScene(scene, config);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "glasspunch: %s\n", e.what());
+        return 1;
+    }
+
+    ScriptActions actions(scene, gfx ? gfx->renderer.get() : nullptr);
+    std::optional<ScriptPlayer> player;
+    if (script) player.emplace(script->commands);
+
+    std::optional<Autoplay> bot;
+    if (o.autoplay) bot.emplace(scene, Autoplay::Settings{o.worseBot, o.levels, stdout});
+
+    const float dt = 1.0f / static_cast<float>(o.fps);
+    double endTime = o.seconds;
+    const bool untilBotDone = bot && o.seconds < 0;
+    if (endTime < 0) endTime = o.screenshot.empty() ? ((player || bot) ? 0 : 10) : o.screenshotAt;
+    bool shotTaken = o.screenshot.empty();
+    for (;;) {
+        const double next = scene.time().time + dt;
+        if (player) player->beforeFrame(next, actions);
+        if (bot) bot->beforeFrame(dt);
+        scene.frame(dt);
+        if (player) player->afterFrame(actions);
+        if (bot) bot->afterFrame();
+        if (!shotTaken && scene.time().time + 1e-6 >= o.screenshotAt) {
+            shotTaken = true;
+            if (!gfx->renderer->saveScreenshot(scene, o.screenshot)) return 1;
+        }
+        const bool scriptDone = !player || player->finished();
+        const bool botDone = !untilBotDone || bot->finished();
+        if (scriptDone && botDone && shotTaken && scene.time().time + 1e-6 >= endTime) break;
+    }
+    if (!o.stateJson.empty() && !writeState(scene, o.stateJson)) return 1;
+    return 0;
+}
+
+int runWindowed(const Options& o, const std::string& assets, Graphics& gfx) {
+    engine::Audio::openDevice();  // falls back to silence without a device
+    engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
+    engine::Scene scene(o.seed);
+    GameConfig config;
+    config.assetsFolder = assets;
+    config.headless = false;
+    try {
+        buildGameScene(scene, config);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "glasspunch: %s\n", e.what());
+        return 1;
+    }
+    while (!gfx.window->quitRequested()) {
+        gfx.window->pollEvents(scene.input());
+        scene.frame(gfx.window->frameSeconds());
+        if (gfx.window->canDraw())
+            gfx.renderer->render(scene, gfx.window->drawableWidth(), gfx.window->drawableHeight());
+        gfx.window->present();
+    }
+    const bool stateOk = o.stateJson.empty() || writeState(scene, o.stateJson);
+    engine::Audio::shutdown();
+    return stateOk ? 0 : 1;
+}
+
+}  // namespace
+
+int runGame(const Options& options) {
+    Options o = options;
+    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile)) {
+        std::fprintf(stderr, "glasspunch: cannot write the log file %s\n", o.logFile.c_str());
+        return 2;
+    }
+    std::optional<ParsedScript> script;
+    if (!o.script.empty()) {
+        script = loadScript(o.script);
+        if (!script->ok()) {
+            std::fprintf(stderr, "glasspunch: %s\n", script->error.c_str());
+            return 2;
+        }
+    }
+    if (!o.dataDir.empty()) engine::setPersistentDataPath(o.dataDir);
+    const std::string assets = findAssets(o);
+
+    if (!o.headless) {
+        std::string error;
+        if (auto gfx = openGraphics({}, error)) return runWindowed(o, assets, *gfx);
+        std::printf("glasspunch: no display (%s); running the headless demo, start scene in glasspunch-start.png\n",
+                    error.c_str());
+        o.headless = true;
+        if (o.screenshot.empty()) {
+            o.screenshot = "glasspunch-start.png";
+            o.screenshotAt = 1.0;
+        }
+    }
+    return runHeadless(o, assets, std::move(script));
+}
+
+}  // namespace glasspunch

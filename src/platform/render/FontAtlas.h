@@ -1,0 +1,72 @@
+#pragma once
+// Glyphs of the two game fonts (regular and bold) as signed distance fields in one
+// single-channel atlas image, added as text first needs them. Distance fields keep
+// text sharp at any size and give outlines for free. No GL here: the renderer uploads
+// the image when it changes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+struct GlyphInfo {
+    bool present = false;   // in the atlas (false: the font has no such glyph; skipped)
+    int u0 = 0, v0 = 0;     // top-left of its cell in the atlas, pixels
+    int width = 0, height = 0;  // cell size, pixels (0 for blanks)
+    float left = 0;         // cell's left edge relative to the pen, pixels
+    float top = 0;          // cell's top edge above the baseline, pixels
+    float advance = 0;      // pen advance, pixels
+};
+
+class FontAtlas {
+public:
+    static constexpr int kAtlasWidth = 1024;
+    static constexpr int kAtlasHeight = 512;
+    static constexpr int kBaseSize = 40;  // glyph size in the atlas (pixels)
+    static constexpr int kSpread = 6;     // distance range each side of the outline, pixels
+
+    // Opens both fonts; nullptr (and the reason in error) when one cannot be opened.
+    static std::unique_ptr<FontAtlas> open(const std::string& regularPath, const std::string& boldPath,
+                                           std::string& error);
+    ~FontAtlas();
+
+    // The glyph of a code point, rendered into the atlas on first use.
+    const GlyphInfo& glyph(char32_t codepoint, bool bold);
+    // Kerning between two code points, pixels.
+    float kerning(char32_t left, char32_t right, bool bold);
+    float lineHeight() const { return lineHeight_; }  // pixels
+    float ascent() const { return ascent_; }
+    float descent() const { return descent_; }        // negative
+
+    // Width of one line of text in pixels (no line breaks).
+    float measure(std::u32string_view line, bool bold);
+
+    // kAtlasWidth x kAtlasHeight distances, rows from the top (0.5 = the outline).
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Rows changed since the last markClean() (the renderer uploads them).
+    bool dirty() const { return dirtyMax_ > dirtyMin_; }
+    int dirtyMinRow() const { return dirtyMin_; }
+    int dirtyMaxRow() const { return dirtyMax_; }
+    void markClean() { dirtyMin_ = kAtlasHeight; dirtyMax_ = 0; }
+    int glyphCount() const { return static_cast<int>(cache_[0].size() + cache_[1].size()); }
+
+private:
+    FontAtlas() = default;
+    GlyphInfo render(char32_t codepoint, bool bold);
+
+    void* fonts_[2] = {nullptr, nullptr};  // TTF_Font*
+    std::unordered_map<char32_t, GlyphInfo> cache_[2];
+    std::vector<std::uint8_t> pixels_;
+    int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
+    int dirtyMin_ = kAtlasHeight, dirtyMax_ = 0;
+    float lineHeight_ = 0, ascent_ = 0, descent_ = 0;
+    bool fullWarned_ = false;
+};
+
+// Decodes UTF-8; a malformed byte becomes U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Vertex data of the built-in meshes (made in code, no files). Triangles wind
+// counter-clockwise around their outward normal in the world's own coordinates.
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/render/Primitive.h"
+
+namespace engine {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    float shade = 1.0f;  // alpha factor (soft edges of the shadow disc)
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
+// Meshes the renderer uses beyond the public primitives.
+enum class InternalMesh { ShadowDisc = kPrimitiveMeshCount, Shard };
+inline constexpr int kMeshKindCount = kPrimitiveMeshCount + 2;
+
+// Mesh number 0 .. kMeshKindCount-1 (PrimitiveMesh values, then InternalMesh values).
+// Detail 0 is for objects near the camera; detail 1, with fewer segments, for objects
+// that cover few pixels (round shapes only; the others are the same at both).
+inline constexpr int kMeshDetailCount = 2;
+MeshData buildMesh(int kind, int detail = 0);
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// Draws a scene through its main camera: the gradient sky, the meshes (opaque front to
+// back, then blob shadows, then transparent objects, world text and particles back to
+// front), the shards of shattered objects, and then the interface layers on top.
+// Needs a current OpenGL 3.3 context (a Window makes one); everything it draws comes
+// from plain components, so the scene itself never needs a context.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+
+struct RendererOptions {
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    bool drawInterface = true;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshes = 0;      // mesh renderers drawn
+    int triangles = 0;
+    int glyphs = 0;
+    int widgets = 0;     // interface images, texts and toggles drawn
+};
+
+class Renderer {
+public:
+    // Fails (nullptr, one error line in the log, and the line in *error) when the GL
+    // context is missing or too old, or a font file cannot be opened.
+    static std::unique_ptr<Renderer> create(const RendererOptions& options = {},
+                                            std::string* error = nullptr);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the scene into the window's framebuffer (width x height drawable pixels).
+    // A size below 2 x 2 draws nothing.
+    void render(Scene& scene, int width, int height);
+
+    // Renders the current scene offscreen at 1080 x 1920 and writes it as a PNG.
+    // False (and one log line) when there is no scene or the file cannot be written.
+    bool saveScreenshot(const std::string& path);
+    bool saveScreenshot(Scene& scene, const std::string& path, int width = 1080, int height = 1920);
+    // Renders offscreen and reads the picture back: rgba rows from the top, 4 bytes a
+    // pixel. False for a size outside 1 .. 8192.
+    bool renderToPixels(Scene& scene, int width, int height, std::vector<unsigned char>& rgba);
+
+    const RenderStats& lastStats() const { return stats_; }
+    void setDrawInterface(bool on) { options_.drawInterface = on; }
+
+    struct Impl;
+
+private:
+    explicit Renderer(const RendererOptions& options);
+    RendererOptions options_;
+    RenderStats stats_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/device/Display.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+SDL_Window* sdl(void* w) { return static_cast<SDL_Window*>(w); }
+
+bool offscreenDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+void setContextAttributes(int samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
+        Log::error(why);
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("Cannot start the video system: ") + SDL_GetError());
+
+    std::unique_ptr<Window> w(new Window());
+    int width = std::clamp(options.width, 1, 16384), height = std::clamp(options.height, 1, 16384);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+    // Smooth edges on real graphics hardware; the software rasterizer goes without.
+    const bool software = offscreenDriver();
+    for (int samples : {software ? 0 : 4, 0}) {
+        setContextAttributes(samples);
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, flags);
+        if (!w->window_) continue;
+        w->context_ = SDL_GL_CreateContext(sdl(w->window_));
+        if (w->context_) break;
+        SDL_DestroyWindow(sdl(w->window_));
+        w->window_ = nullptr;
+        if (samples == 0) break;
+    }
+    if (!w->window_) {
+        std::string why = std::string("Cannot open the window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail(why);
+    }
+    if (!w->context_) {
+        std::string why = std::string("Cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail(why);
+    }
+    SDL_GL_MakeCurrent(sdl(w->window_), w->context_);
+    w->fullscreen_ = options.fullscreen;
+    w->refreshDrawableSize();
+    w->applySwapInterval(Display::vSyncCount());
+    w->lastPresent_ = SDL_GetPerformanceCounter();
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(sdl(window_));
+    if (window_ || context_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::refreshDrawableSize() {
+    SDL_GL_GetDrawableSize(sdl(window_), &drawableW_, &drawableH_);
+    SDL_GetWindowSize(sdl(window_), &windowW_, &windowH_);
+    if (drawableW_ <= 0 || drawableH_ <= 0) {
+        // Some drivers report nothing for a hidden window; fall back on its size.
+        drawableW_ = std::max(windowW_, 0);
+        drawableH_ = std::max(windowH_, 0);
+    }
+    Uint32 flags = SDL_GetWindowFlags(sdl(window_));
+    minimised_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool Window::canDraw() const { return !minimised_ && drawableW_ >= 2 && drawableH_ >= 2; }
+
+void Window::pollEvents(Input& input) {
+    auto toDrawable = [&](float x, float y) {
+        float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / windowW_ : 1.0f;
+        float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / windowH_ : 1.0f;
+        return Vec2(x * sx, static_cast<float>(drawableH_) - y * sy);
+    };
+    Vec2 last(0, 0);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != SDL_GetWindowID(sdl(window_))) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        minimised_ = false;
+                        refreshDrawableSize();
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: refreshDrawableSize(); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        // A drag must not stay held when the window loses the pointer.
+                        if (mouseDown_ || touchDown_) {
+                            input.release();
+                            mouseDown_ = touchDown_ = false;
+                            touchFinger_ = -1;
+                            SDL_CaptureMouse(SDL_FALSE);
+                        }
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touchDown_) break;
+                mouseDown_ = true;
+                SDL_CaptureMouse(SDL_TRUE);
+                input.press(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                input.move(toDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+                mouseDown_ = false;
+                SDL_CaptureMouse(SDL_FALSE);
+                input.release(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+                if (touchDown_ || mouseDown_) break;
+                touchDown_ = true;
+                touchFinger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
+                last = Vec2(e.tfinger.x * drawableW_, (1.0f - e.tfinger.y) * drawableH_);
+                input.press(last);
+                break;
+            case SDL_FINGERMOTION:
+                if (!touchDown_ || static_cast<std::int64_t>(e.tfinger.fingerId) != touchFinger_) break;
+                input.move(Vec2(e.tfinger.x * drawableW_, (1.0f - e.tfinger.y) * drawableH_));
+                break;
+            case SDL_FINGERUP:
+                if (!touchDown_ || static_cast<std::int64_t>(e.tfinger.fingerId) != touchFinger_) break;
+                touchDown_ = false;
+                touchFinger_ = -1;
+                input.release(Vec2(e.tfinger.x * drawableW_, (1.0f - e.tfinger.y) * drawableH_));
+                break;
+            default: break;
+        }
+    }
+    input.setScreenSize(std::max(drawableW_, 1), std::max(drawableH_, 1));
+}
+
+void Window::applySwapInterval(int count) {
+    count = std::clamp(count, 0, 4);
+    if (count == swapInterval_) return;
+    if (SDL_GL_SetSwapInterval(count) != 0 && count > 1) SDL_GL_SetSwapInterval(1);
+    swapInterval_ = count;
+}
+
+void Window::limitFrameRate(int targetFps) {
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    if (targetFps <= 0) {
+        nextFrameDue_ = 0;
+        return;
+    }
+    const std::uint64_t period = freq / static_cast<std::uint64_t>(std::min(targetFps, 10000));
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (nextFrameDue_ == 0 || now > nextFrameDue_ + period) {
+        // First frame, or far behind (a stall): start the rhythm again from now.
+        nextFrameDue_ = now + period;
+        return;
+    }
+    // Sleep most of the wait, then spin the last two milliseconds for an even rhythm.
+    const std::uint64_t spinTicks = freq / 500;
+    while (true) {
+        now = SDL_GetPerformanceCounter();
+        if (now >= nextFrameDue_) break;
+        std::uint64_t left = nextFrameDue_ - now;
+        if (left > spinTicks) SDL_Delay(static_cast<Uint32>((left - spinTicks) * 1000 / freq));
+    }
+    nextFrameDue_ += period;
+}
+
+void Window::present() {
+    DisplaySettings pacing = Display::settings();
+    applySwapInterval(pacing.vSyncCount);
+    if (canDraw()) {
+        SDL_GL_SwapWindow(sdl(window_));
+    } else {
+        // Minimised or tiny: keep the game running without spinning the processor.
+        SDL_Delay(10);
+    }
+    if (pacing.vSyncCount == 0) limitFrameRate(pacing.targetFrameRate);
+    else nextFrameDue_ = 0;
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    frameSeconds_ = static_cast<float>(static_cast<double>(now - lastPresent_) / SDL_GetPerformanceFrequency());
+    lastPresent_ = now;
+}
+
+void Window::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    else Log::warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    refreshDrawableSize();
+}
+
+void Window::setSize(int width, int height) {
+    SDL_SetWindowSize(sdl(window_), std::clamp(width, 1, 16384), std::clamp(height, 1, 16384));
+    refreshDrawableSize();
+}
+
+void Window::makeCurrent() { SDL_GL_MakeCurrent(sdl(window_), static_cast<SDL_GLContext>(context_)); }
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(sdl(window_), title.c_str()); }
+
+}  // namespace engine

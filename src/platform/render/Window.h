@@ -1,0 +1,95 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context (through EGL on Mesa's
+// software rasterizer when SDL_VIDEODRIVER=offscreen). It feeds the primary pointer
+// (left mouse button or the first touch) to engine::Input in drawable pixels from the
+// bottom-left corner, toggles fullscreen on F11, and paces the frames after
+// engine::Display (vertical sync count, target frame rate).
+//
+//   auto window = engine::Window::create();
+//   auto renderer = engine::Renderer::create();
+//   while (!window->quitRequested()) {
+//       window->pollEvents(scene.input());
+//       scene.frame(window->frameSeconds());
+//       if (window->canDraw()) renderer->render(scene, window->drawableWidth(), window->drawableHeight());
+//       window->present();
+//   }
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Input;
+
+struct WindowOptions {
+    int width = 540;   // window size in screen units (portrait)
+    int height = 960;
+    std::string title = "Glasspunch";
+    bool resizable = true;
+    bool fullscreen = false;
+    bool hidden = false;
+};
+
+class Window {
+public:
+    // Initialises SDL video and opens the window with its GL context. Fails (nullptr,
+    // one error line in the log, and the line in *error) when no window or context can
+    // be made.
+    static std::unique_ptr<Window> create(const WindowOptions& options = {}, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles the window's events: close, resize, minimise, F11, pointer (queued on
+    // input), and sets input's screen size to the drawable size.
+    void pollEvents(Input& input);
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+    int drawableWidth() const { return drawableW_; }
+    int drawableHeight() const { return drawableH_; }
+    // Not minimised and the drawable is at least 2 x 2 pixels.
+    bool canDraw() const;
+    bool minimised() const { return minimised_; }
+
+    // Shows the frame (when it can draw) and waits for the frame rate: vertical sync
+    // count and target frame rate come from engine::Display each frame.
+    void present();
+    // Real seconds between the last two presents (1/60 before the second one).
+    float frameSeconds() const { return frameSeconds_; }
+
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    void toggleFullscreen() { setFullscreen(!fullscreen_); }
+    void setSize(int width, int height);
+    void setTitle(const std::string& title);
+
+    // Makes this window's GL context the current one (after another window took it).
+    void makeCurrent();
+
+    // The swap interval the window last applied (0 = off).
+    int appliedSwapInterval() const { return swapInterval_; }
+
+private:
+    Window() = default;
+    void refreshDrawableSize();
+    void applySwapInterval(int count);
+    void limitFrameRate(int targetFps);
+
+    void* window_ = nullptr;   // SDL_Window*
+    void* context_ = nullptr;  // SDL_GLContext
+    bool quit_ = false;
+    bool minimised_ = false;
+    bool fullscreen_ = false;
+    int drawableW_ = 0, drawableH_ = 0;
+    int windowW_ = 0, windowH_ = 0;
+    int swapInterval_ = -100;
+    bool mouseDown_ = false;
+    std::int64_t touchFinger_ = -1;
+    bool touchDown_ = false;
+    std::uint64_t lastPresent_ = 0;
+    std::uint64_t nextFrameDue_ = 0;
+    float frameSeconds_ = 1.0f / 60.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#pragma once
+// The renderer's shaders. Lighting, fog and the gradient are worked out per vertex, so
+// the fragment shaders stay tiny (the software rasterizer shades every pixel on the CPU).
+namespace engine::gl::shaders {
+
+inline const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aShade;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iTop;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uToSun;
+uniform vec3 uSun;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uRim;
+uniform vec2 uGrad;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 vColor;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 wp = m * vec4(aPos, 1.0);
+    gl_Position = uViewProj * wp;
+    float t = clamp((aPos.y - uGrad.x) * uGrad.y, 0.0, 1.0);
+    vec4 base = mix(iColor, iTop, t);
+    vec3 c = base.rgb;
+    vec3 toCam = uCamPos - wp.xyz;
+    float dist = length(toCam);
+    if (iEmission.w < 0.5) {
+        vec3 s2 = max(vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)), vec3(1e-8));
+        vec3 n = normalize(mat3(m) * (aNormal / s2));
+        float diffuse = clamp(dot(n, uToSun) * 0.7 + 0.3, 0.0, 1.0);
+        vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+        float rim = 1.0 - clamp(dot(n, toCam / max(dist, 1e-4)), 0.0, 1.0);
+        c = c * (ambient + uSun * diffuse) + uRim * (rim * rim * rim);
+    }
+    c += iEmission.rgb;
+    float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+    vColor = vec4(mix(c, uFogColor, f), base.a * aShade);
+}
+)";
+
+// Premultiplied output: opaque meshes (alpha 1) are unchanged, blended ones use the same
+// blend as everything else.
+inline const char* kColorFragment = R"(#version 330 core
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
+inline const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vDir;
+void main() {
+    vec4 p = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vDir = p.xyz / p.w - uCamPos;
+    gl_Position = vec4(aPos, 0.99999, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform float uInvSoft;
+layout(location = 0) out vec4 oColor;
+void main() {
+    float y = vDir.y * inversesqrt(dot(vDir, vDir));
+    float t = clamp(y * uInvSoft, -1.0, 1.0);
+    float k = 1.0 - (1.0 - abs(t)) * (1.0 - abs(t));
+    oColor = vec4(mix(uHorizon, t >= 0.0 ? uTop : uBottom, k), 1.0);
+}
+)";
+
+inline const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec4 aParams;
+uniform mat4 uMatrix;
+uniform float uOnTop;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vOutline;
+out vec4 vParams;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vOutline = aOutline;
+    vParams = aParams;
+    gl_Position = uMatrix * vec4(aPos, 1.0);
+    // On top: on the near plane, in front of everything drawn so far.
+    if (uOnTop > 0.5) gl_Position.z = -gl_Position.w;
+}
+)";
+
+// Sprites (mode 0) and distance-field text (mode 1) in one shader, so a whole interface
+// usually goes out in one draw. Output is premultiplied.
+inline const char* kFlatFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 t = texture(uSprites, vUV);  // sprites are stored premultiplied
+    vec4 sprite = t * vec4(vColor.rgb * vColor.a, vColor.a);
+    sprite.a *= 1.0 - vParams.w;  // 1: added to the picture (glowing particles)
+    float d = texture(uGlyphs, vUV).r;
+    float w = max(fwidth(d) * 0.7, vParams.y);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d) * vColor.a;
+    float edge = smoothstep(vParams.x - w, vParams.x + w, d) * vOutline.a;
+    vec4 text = vec4(vColor.rgb * fill + vOutline.rgb * edge * (1.0 - fill), fill + edge * (1.0 - fill));
+    oColor = mix(sprite, text, vParams.z);
+}
+)";
+
+}  // namespace engine::gl::shaders

@@ -1,0 +1,278 @@
+#include "scene/GameScene.h"
+
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/PlayerData.h"
+#include "core/Tags.h"
+#include "platform/animation/Animator.h"
+#include "platform/engine/GameObject.h"
+#include "platform/path/PathFollower.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Shatter.h"
+#include "platform/render/TextLabel.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/UIRect.h"
+#include "scene/Art.h"
+#include "scene/Controllers.h"
+#include "scene/EpisodeInfo.h"
+#include "scene/Episodes.h"
+#include "services/ADManager.h"
+#include "services/MobileNotificationAndroid.h"
+#include "services/MobileNotificationIOS.h"
+#include "services/RateUsManager.h"
+#include "services/SoundManager.h"
+#include "ui/AnimationManager.h"
+#include "ui/UIManager.h"
+#include "world/CharacterController.h"
+#include "world/CreateGlasses.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+using engine::Vec3;
+
+// The camera rig rides the path above the runner. Its scale stretches the camera's
+// resting pose (0, -1.95, -1.1) under it to 11.7 units down and 6.6 back, so with the
+// rig 16.7 above the path the camera looks down the track from 5 units above and 6.6
+// behind the runner, over its shoulder.
+constexpr float kRigScale = 6.0f;
+constexpr float kRigHeight = 16.7f;
+constexpr Vec3 kCameraPosition{0.0f, -1.95f, -1.1f};
+constexpr Vec3 kCameraAngles{22.0f, 0.0f, 0.0f};
+
+constexpr int kPaneCount = 19;
+constexpr Vec3 kPaneSize{7.0f, 0.5f, 7.0f};
+// Where the giant stands in the end ring, and the top of the pane column below it.
+constexpr Vec3 kGiantPosition{0.0f, 2.4f, 3.0f};
+constexpr Vec3 kColumnPosition{0.0f, -8.0f, 3.0f};
+
+template <class T>
+T& manager(Scene& scene, const char* name) {
+    return scene.createObject(name).addComponent<T>();
+}
+
+// One pane of the column: its renderer and trigger, the shatter effect, the label on its
+// first child (lying flat, read from above).
+GameObject& buildGlassPane(Scene& scene) {
+    GameObject& pane = scene.createTemplate("GlassPane");
+    pane.setLocalScale(kPaneSize);
+    GameObject& label = scene.createObject("Label", &pane);
+    label.setLocalPosition({0, 0.6f, 0});
+    label.setLocalEulerAngles({90, 0, 0});
+    // Undo the pane's flat scale so that the text keeps its shape.
+    label.setLocalScale({1 / kPaneSize.x, 1 / kPaneSize.z, 1 / kPaneSize.y});
+    auto& text = label.addComponent<engine::TextLabel>("", 2.4f);
+    text.outlineColor = {0.1f, 0.1f, 0.3f, 0.9f};
+    auto& trigger = pane.addComponent<engine::BoxCollider>();
+    trigger.isTrigger = true;
+    pane.addComponent<engine::Shatter>();
+    Art::makeGlassPane(pane);
+    return pane;
+}
+
+// The end ring: the arena, the dancing giant, the giant that is punched (inactive
+// until the finale swaps them) and the parent of the pane column.
+GameObject& buildEndRing(Scene& scene, GameObject& pane) {
+    GameObject& ring = scene.createTemplate("EndRing");
+    auto& glasses = ring.addComponent<CreateGlasses>();
+
+    GameObject& column = scene.createObject("Glasses", &ring);
+    column.setLocalPosition(kColumnPosition);
+
+    GameObject& dancer = scene.createObject("DancingGiant", &ring);
+    dancer.setLocalPosition(kGiantPosition);
+    dancer.setLocalEulerAngles({0, 180, 0});
+    dancer.addComponent<engine::Animator>().setController(Controllers::dancer());
+    Art::makeDancingGiantFigure(scene.createObject("Figure", &dancer));
+
+    GameObject& giant = scene.createObject("Giant", &ring);
+    giant.setLocalPosition(kGiantPosition);
+    giant.setLocalEulerAngles({0, 180, 0});
+    giant.setActive(false);
+    giant.setTag(Tags::giantEnemy);
+    giant.addComponent<engine::Animator>().setController(Controllers::giant());
+    giant.addComponent<engine::Rigidbody>().useGravity = false;
+    auto& box = giant.addComponent<engine::BoxCollider>();
+    box.size = {2.4f, 3.8f, 1.6f};
+    box.center = {0, 1.9f, 0};
+    // Fixed children: the figure, the wind around the falling giant, and the punch
+    // effect on the third child. The giant's GiantEnemy joins here, its windParticle
+    // being the Wind effect.
+    Art::makeGiantFigure(scene.createObject("Figure", &giant));
+    GameObject& wind = scene.createObject("Wind", &giant);
+    wind.setLocalPosition({0, 1.5f, 0});
+    Art::makeWindParticles(wind.addComponent<engine::ParticleSystem>());
+    GameObject& hit = scene.createObject("PunchParticles", &giant);
+    hit.setLocalPosition({0, 2.6f, 0});
+    Art::makePunchParticles(hit.addComponent<engine::ParticleSystem>());
+
+    glasses.glassesParent = column;
+    glasses.glassTemplate = pane;
+    glasses.glassesMaterials = Art::makeGlassMaterials(kPaneCount);
+    glasses.giantEnemy = giant;
+    glasses.danceGiantEnemy = dancer;
+    Art::makeRing(ring);
+    return ring;
+}
+
+}  // namespace
+
+void buildGameScene(Scene& scene, const GameConfig& config) {
+    const std::vector<Episodes::Episode> episodes = Episodes::loadAll(config.assetsFolder + "/episodes");
+
+    for (const char* tag : Tags::all) scene.declareTag(tag);
+    engine::RenderSettings& render = engine::RenderSettings::of(scene);
+    Art::makeLighting(render);
+
+    // The managers, each once.
+    GameManager& game = manager<GameManager>(scene, "GameManager");
+    UIManager& ui = manager<UIManager>(scene, "UIManager");
+    manager<AnimationManager>(scene, "AnimationManager");
+    manager<SoundManager>(scene, "SoundManager");
+    manager<ADManager>(scene, "ADManager");
+    manager<MobileNotificationAndroid>(scene, "MobileNotificationAndroid");
+    manager<MobileNotificationIOS>(scene, "MobileNotificationIOS");
+    manager<RateUsManager>(scene, "RateUsManager");
+
+    Art::makeBackdrop(scene.createObject("Backdrop"));
+
+    // The runner, resting under its parent outside every level instance.
+    GameObject& playerParent = scene.createObject("PlayerParent");
+    GameObject& runner = scene.createObject("Runner", &playerParent);
+    runner.setTag(Tags::player);
+    auto& runnerFollower = runner.addComponent<engine::PathFollower>();
+    runnerFollower.followSpeed = 0;
+    runnerFollower.onEndReached = [] {
+        if (engine::Ref<GameManager> gm = GameManager::Instance()) gm->GameEnd();
+    };
+    auto& steering = runner.addComponent<CharacterController>();
+    steering.xMinLimit = -Episodes::kSteeringLimit;
+    steering.xMaxLimit = Episodes::kSteeringLimit;
+    runner.addComponent<engine::Animator>().setController(Controllers::runner());
+    auto& body = runner.addComponent<engine::BoxCollider>();
+    body.isTrigger = true;
+    body.size = {0.9f, 1.8f, 0.9f};
+    body.center = {0, 0.9f, 0};
+    // The runner's PlayerTrigger joins here.
+    GameObject& figure = scene.createObject("Figure", &runner);
+    Art::makeRunnerFigure(figure);
+    Art::makeShadow(figure, 0.5f);
+
+    GameObject& punch = scene.createObject("Punch", &runner);
+    punch.setLocalPosition({0.36f, 1.05f, 0.42f});
+    punch.setTag(Tags::punch);
+    auto& punchCollider = punch.addComponent<engine::SphereCollider>();
+    punchCollider.isTrigger = true;
+    punchCollider.radius = 0.2f;
+    punchCollider.setEnabled(false);
+    Art::makeFist(punch);
+
+    GameObject& punchLabel = scene.createObject("PunchText", &runner);
+    punchLabel.setLocalPosition({0, 2.4f, 0});
+    auto& punchText = punchLabel.addComponent<engine::TextLabel>("", 0.75f);
+    punchText.faceCamera = true;
+    punchText.outlineColor = {0.05f, 0.1f, 0.3f, 1};
+
+    GameObject& gold = scene.createObject("GoldParticles", &runner);
+    gold.setLocalPosition({0, 1.3f, 0.6f});
+    auto& goldParticle = gold.addComponent<engine::ParticleSystem>();
+    Art::makeGoldParticles(goldParticle);
+
+    // The camera rig, following the same path as the runner.
+    GameObject& rig = scene.createObject("CameraRig");
+    rig.setLocalScale({kRigScale, kRigScale, kRigScale});
+    auto& rigFollower = rig.addComponent<engine::PathFollower>();
+    rigFollower.followSpeed = 0;
+    rigFollower.motionOffset = {0, kRigHeight};
+    GameObject& cameraObject = scene.createObject("Main Camera", &rig);
+    cameraObject.setLocalPosition(kCameraPosition);
+    cameraObject.setLocalEulerAngles(kCameraAngles);
+    auto& camera = cameraObject.addComponent<engine::Camera>();
+    camera.farClipPlane = 600.0f;
+    render.mainCamera = camera;
+
+    GameObject& levels = scene.createObject("Levels");
+
+    // Templates: the glass pane, the end ring and the 15 episodes.
+    GameObject& pane = buildGlassPane(scene);
+    GameObject& ring = buildEndRing(scene, pane);
+    for (int i = 0; i < Episodes::kCount; ++i)
+        game.splineObject.emplace_back(Episodes::buildTemplate(scene, episodes[static_cast<std::size_t>(i)], i, ring));
+
+    // The interface: the main menu with the level label.
+    GameObject& mainMenu = scene.createObject("MainMenuCanvas");
+    auto& mainMenuCanvas = mainMenu.addComponent<engine::Canvas>();
+    GameObject& levelLabel = scene.createObject("LevelText", &mainMenu);
+    levelLabel.setLocalPosition({0, 800, 0});
+    levelLabel.addComponent<engine::UIRect>(engine::Vec2{640, 120});
+    auto& levelText = levelLabel.addComponent<engine::ScreenText>("", 76.0f);
+    levelText.bold = true;
+    levelText.outlineColor = {0.1f, 0.15f, 0.35f, 0.8f};
+    levelText.outlineWidth = 5.0f;
+
+    // What the scene editor fills in.
+    game.characterSpline = runnerFollower;
+    game.cameraParent = rigFollower;
+    game.characterObj = runner;
+    game.mainCamera = cameraObject;
+    game.punchCollider = punchCollider;
+    game.punch = punch;
+    game.punchText = punchText;
+    game.scalePunch = 1.0f;
+    game.splineParent = levels;
+    game.goldParticle = goldParticle;
+    game.skyboxList = Art::makeSkies();
+
+    ui.mainMenuCanvas = mainMenuCanvas;
+    ui.levelTMP = levelText;
+    ui.playerParent = playerParent;
+}
+
+nlohmann::json gameStateJson(Scene& scene) {
+    nlohmann::json state = nlohmann::json::object();
+    if (const UIManager* ui = scene.findFirst<UIManager>()) {
+        const PlayerData& p = ui->playerPreferences;
+        state["soundValue"] = p.soundValue;
+        state["musicValue"] = p.musicValue;
+        state["punchValuePref"] = p.punchValuePref;
+        state["goldValuePref"] = p.goldValuePref;
+        state["goldInfo"] = p.goldInfo;
+        state["levelInfo"] = p.levelInfo;
+        state["boxLevelInfo"] = p.boxLevelInfo;
+        state["goldLevelInfo"] = p.goldLevelInfo;
+        state["goldLevelUpInfo"] = p.goldLevelUpInfo;
+        state["boxLevelUpInfo"] = p.boxLevelUpInfo;
+        state["lastEpisode"] = p.lastEpisode;
+        state["lastEpisodePref"] = p.lastEpisodePref;
+        state["skyboxInfo"] = p.skyboxInfo;
+        state["vibrate"] = p.vibrate;
+        state["animationIndex"] = p.animationIndex;
+    }
+    if (const GameManager* game = scene.findFirst<GameManager>()) {
+        state["punchValue"] = game->punchValue;
+        state["punchRange"] = game->punchRange;
+        state["gameOver"] = game->gameOver;
+        state["howManyTimes"] = game->howManyTimes;
+        state["extraGoldValue"] = game->extraGoldValue;
+
+        const EpisodeInfo* info = game->splineLevel ? game->splineLevel->getComponent<EpisodeInfo>() : nullptr;
+        state["episode"] = info ? info->index : -1;
+
+        int sky = -1;
+        if (const auto* settings = scene.findSystem<engine::RenderSettings>())
+            for (std::size_t i = 0; i < game->skyboxList.size(); ++i)
+                if (settings->skybox && game->skyboxList[i] == settings->skybox) sky = static_cast<int>(i);
+        state["sky"] = sky;
+
+        const Vec3 p = game->characterObj ? game->characterObj->position() : Vec3(0);
+        state["runnerPosition"] = {p.x, p.y, p.z};
+    }
+    return state;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The one scene of the game: managers, runner, camera rig, interface, templates (end
+// ring, glass pane, the 15 episodes) and every value the scene editor would fill in.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Scene.h"
+
+struct GameConfig {
+    std::string assetsFolder = "assets";  // holds episodes/
+    bool headless = false;                // no window and no sound device
+};
+
+// Builds the scene into an empty engine::Scene. The episodes are read first: a missing
+// or malformed episode file throws std::runtime_error (one line naming the file and the
+// fault) before anything is built.
+void buildGameScene(engine::Scene& scene, const GameConfig& config);
+
+// The state of the progress record and of the run, keyed by field name: the record's
+// 15 values, punchValue, punchRange, gameOver, howManyTimes, extraGoldValue, "episode"
+// (template index of the level instance, -1 without one), "sky" (index of the scene's
+// sky in skyboxList, -1 without one) and "runnerPosition" ([x, y, z]).
+nlohmann::json gameStateJson(engine::Scene& scene);

@@ -1,0 +1,5 @@
+#pragma once
+// The review request of the store.
+#include "core/Singleton.h"
+
+class RateUsManager : public Singleton<RateUsManager> {};

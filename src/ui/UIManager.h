@@ -1,0 +1,70 @@
+#pragma once
+// The interface manager: owns the progress record and every screen layer and label of
+// the interface. At start it loads the progress and has the game manager build the level.
+#include <vector>
+
+#include "core/PlayerData.h"
+#include "core/Singleton.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Toggle.h"
+
+class UIManager : public Singleton<UIManager> {
+public:
+    engine::Ref<engine::Canvas> holdMoveCanvas;  // start hint; faded by its canvas group only
+    engine::Ref<engine::Canvas> failedCanvas;    // level failed, with the restart button
+    engine::Ref<engine::Canvas> mainMenuCanvas;  // main menu and heads-up display
+    engine::Ref<engine::Canvas> clickCanvas;     // tap screen
+    engine::Ref<engine::Canvas> gameEndCanvas;   // level end
+    engine::Ref<engine::ScreenText> goldTMP;
+    engine::Ref<engine::ScreenText> levelTMP;  // "Level " followed by levelInfo + 1
+    engine::Ref<engine::ScreenText> goldLevelTMP;
+    engine::Ref<engine::ScreenText> boxLevelTMP;
+    engine::Ref<engine::ScreenText> goldLevelUpTMP;
+    engine::Ref<engine::ScreenText> boxLevelUpTMP;
+    engine::Ref<engine::ScreenText> timeTMP;
+    engine::Ref<engine::ScreenText> clickTMP;
+    engine::Ref<engine::ParticleSystem> windlessGiant;  // set at run time
+    engine::Ref<engine::GameObject> playerParent;       // the runner's resting parent
+    float clickCount = 0;
+    int gold = 0;
+    bool boxButton = false;
+    bool goldButton = false;
+    engine::Ref<engine::Image> goldUI;
+    engine::Ref<engine::Image> boxUI;
+    engine::SpritePtr goldSprite;
+    engine::SpritePtr adsSpriteOrange;
+    engine::SpritePtr adsSpriteTour;
+    std::vector<int> LevelUpPriceList;
+    engine::Ref<engine::GameObject> largePlayButton;
+    engine::Ref<engine::Toggle> soundToggle;
+    engine::Ref<engine::Toggle> musicToggle;
+    engine::Ref<engine::Toggle> vibrateToggle;
+    engine::Ref<engine::GameObject> boxParticle;  // carries the tap screen's glow effect
+    PlayerData playerPreferences;                 // the progress record; replaced by the loaded one at start
+    engine::Ref<engine::ScreenText> rewardTMP;
+    engine::Ref<engine::ScreenText> collectTMP;
+    std::vector<engine::Ref<engine::ParticleSystem>> gameEndParticles;
+    engine::Ref<engine::ParticleSystem> punchLevelUpParticle;
+    engine::Ref<engine::ParticleSystem> goldLevelUpParticle;
+    engine::Ref<engine::Button> collectButton;
+    engine::Ref<engine::Button> rewardButton;
+    int time = 0;
+    engine::Ref<engine::GameObject> clockObj;
+    int rewardCount = 0;
+    int collectCount = 0;
+
+    // Opens the level-failed screen: hides the play button, shows failedCanvas and fades
+    // its canvas group in over 0.5 s.
+    void GameFailed();
+
+protected:
+    // Before the first frame: loads the progress record, then builds the level.
+    void start() override;
+};
