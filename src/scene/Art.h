@@ -33,8 +33,6 @@ void makeShadow(engine::GameObject& object, float radius);
 
 // The road along a path, from its start to a little beyond its end.
 void makeRoad(engine::GameObject& road, const engine::Path& path, float halfWidth);
-// The surface of one gate panel, centred on the panel object.
-void makeGatePanel(engine::GameObject& panel, float width, float height);
 // Scenery beside the road: "tree", "rock", "lamp", "flag", "dancer" or "arch".
 void makeProp(engine::GameObject& prop, const std::string& kind);
 

@@ -92,8 +92,11 @@ TEST_F(ControllerTest, ControllersDeclareTheParametersTheGameSets) {
             EXPECT_FALSE(w.controller->parameters()[i].defaultValue) << name;
         }
         // Every state is one the figures can pose.
-        for (auto& s : w.controller->states())
-            if (s.name != "Idle") EXPECT_NE(art::poseKindForState(s.name), art::PoseKind::Idle) << s.name;
+        for (auto& s : w.controller->states()) {
+            if (s.name != "Idle") {
+                EXPECT_NE(art::poseKindForState(s.name), art::PoseKind::Idle) << s.name;
+            }
+        }
     }
 }
 

@@ -70,9 +70,10 @@ TEST_F(ArtTest, TheRoadFollowsTheCurve) {
         EXPECT_LT(nearest, 0.3f) << "slab " << i;
         EXPECT_NEAR(slabs[i]->lossyScale().x, 2 * hw, 1e-3f);
         colours.insert(slabs[i]->getComponent<MeshRenderer>()->material.get());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(slabs[i]->getComponent<MeshRenderer>()->material, slabs[i - 1]->getComponent<MeshRenderer>()->material)
                 << "stripes alternate";
+        }
     }
     EXPECT_EQ(colours.size(), 2u);
     // Kerbs on both edges, raised above the road.
@@ -141,7 +142,9 @@ TEST_F(ArtTest, TheRoadSurvivesBadPathsAndWidths) {
         art::Road road;
         ASSERT_NO_THROW(road = art::makeRoad(level, path, c.halfWidth)) << c.what;
         EXPECT_EQ(road.segments > 0, c.road) << c.what;
-        if (!c.road || !std::isfinite(c.halfWidth) || c.halfWidth < 0) EXPECT_GE(warnings(), 1) << c.what;
+        if (!c.road || !std::isfinite(c.halfWidth) || c.halfWidth < 0) {
+            EXPECT_GE(warnings(), 1) << c.what;
+        }
         if (road.segments > 0)
             for (int i = 0; i < road.surface->childCount(); ++i) {
                 ASSERT_TRUE(finite(road.surface->child(i).position())) << c.what;

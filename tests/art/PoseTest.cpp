@@ -102,10 +102,11 @@ TEST_F(PoseTest, MotionsMoveAndHeldPosesHold) {
         const std::vector<float> p = poseOf(f);
         seconds(0.2f);
         const float moved = poseDistance(p, poseOf(f));
-        if (c.moving)
+        if (c.moving) {
             EXPECT_GT(moved, 0.005f) << c.state;
-        else
+        } else {
             EXPECT_LT(moved, 1e-4f) << c.state;
+        }
     }
 }
 

@@ -72,7 +72,7 @@ protected:
     static void sky(Scene& scene, int index) {
         auto skies = art::makeSkies();
         RenderSettings::of(scene).skybox = skies[static_cast<std::size_t>(index) % skies.size()];
-        art::applyRenderLook(scene);
+        art::applyRenderLook(RenderSettings::of(scene));
     }
     static Path& straightRoad(Scene& scene, float from, float to, float halfWidth = 3.25f, bool scenery = true) {
         GameObject& level = scene.createObject("Level");

@@ -71,7 +71,7 @@ TEST_F(RunFlowTest, PlayStartsTheRunAndALossStopsIt) {
     EXPECT_EQ(rig().followSpeed, 0);
     EXPECT_FALSE(game().gameOver) << "its caller sets gameOver";
     frames(2);
-    EXPECT_EQ(runnerAnimator().currentStateName(), "Fall");
+    EXPECT_EQ(runnerAnimator().currentStateName(), "Blow");
     const float stopped = runner().distance;
     seconds(1.0f);
     EXPECT_EQ(runner().distance, stopped);

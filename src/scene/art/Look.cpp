@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Scene.h"
 #include "platform/render/RenderSettings.h"
 
 namespace art {
@@ -66,21 +65,7 @@ engine::GameObject& node(engine::GameObject& parent, const std::string& name, Ve
     return o;
 }
 
-float Scatter::next01() {
-    // xorshift32
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<float>(state_ >> 8) / 16777216.0f;
-}
-
-int Scatter::pick(int count) {
-    if (count <= 0) return 0;
-    return std::min(static_cast<int>(next01() * static_cast<float>(count)), count - 1);
-}
-
-void applyRenderLook(engine::Scene& scene) {
-    auto& rs = engine::RenderSettings::of(scene);
+void applyRenderLook(engine::RenderSettings& rs) {
     rs.ambientColor = {0.58f, 0.61f, 0.70f};
     rs.ambientGroundColor = {0.44f, 0.40f, 0.46f};
     rs.sunDirection = {-0.40f, -0.85f, 0.35f};

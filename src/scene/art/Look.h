@@ -12,7 +12,7 @@
 #include "platform/render/Primitive.h"
 
 namespace engine {
-class Scene;
+class RenderSettings;
 }
 
 namespace art {
@@ -46,20 +46,8 @@ engine::GameObject& part(engine::GameObject& parent, const std::string& name, en
 engine::GameObject& node(engine::GameObject& parent, const std::string& name, Vec3 position = Vec3(0),
                          Vec3 euler = Vec3(0));
 
-// A small deterministic random sequence for scenery placement, so the look of a track
-// does not depend on (or disturb) the game's own random numbers.
-class Scatter {
-public:
-    explicit Scatter(std::uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
-    float next01();                            // [0, 1)
-    float range(float lo, float hi) { return lo + (hi - lo) * next01(); }
-    int pick(int count);                       // 0 .. count-1 (0 for count <= 0)
-
-private:
-    std::uint32_t state_;
-};
-
-// Light, shade and fog that suit the bright, soft look of the art. Leaves the sky alone.
-void applyRenderLook(engine::Scene& scene);
+// Light, shade and fog that suit the bright, soft look of the art. Leaves the sky and
+// the camera alone.
+void applyRenderLook(engine::RenderSettings& settings);
 
 }  // namespace art

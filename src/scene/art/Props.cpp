@@ -10,6 +10,7 @@
 #include "platform/render/TextLabel.h"
 #include "scene/art/Figure.h"
 #include "scene/art/Look.h"
+#include "scene/art/Scatter.h"
 #include "scene/art/Spinner.h"
 
 namespace art {

@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "scene/art/Look.h"
+#include "scene/art/Scatter.h"
 #include "scene/art/Props.h"
 
 namespace art {
