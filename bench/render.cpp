@@ -4,6 +4,7 @@
 //
 //   bench_render                       the frame benchmarks, then the start-up summary
 //   GP_RENDER_PREVIEW=dir bench_render also writes the scene's picture to dir/scene.png
+//   GP_COLD_DETAIL=1 bench_render --cold=game   prints where the start-up time goes
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -292,8 +293,6 @@ void SceneFrame(benchmark::State& state) {
         ++frames;
     }
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / std::max(frames, 1LL);
-    if (const char* dir = std::getenv("GP_RENDER_PREVIEW"); dir && w == 540)
-        gpu.renderer->saveScreenshot(scene, std::string(dir) + "/scene_later.png");
     gMillis["scene " + std::to_string(w) + "x" + std::to_string(h)] = ms;
     const RenderStats& st = gpu.renderer->lastStats();
     state.counters["fps"] = 1000.0 / ms;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 
@@ -207,6 +208,26 @@ TEST_F(DrawTest, MissingFontFailsWithOneLineNamingIt) {
     ASSERT_EQ(Log::captured().size(), 1u);
     EXPECT_EQ(Log::captured()[0].level, LogLevel::Error);
     EXPECT_EQ(Log::captured()[0].text, error);
+}
+
+TEST_F(DrawTest, NonFiniteValuesAreSkipped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
+    add(PrimitiveMesh::Sphere, {nan, 0, 0}, {1, 1, 1}, {0, 1, 0, 1});
+    add(PrimitiveMesh::Box, {0, 0, 5}, {1, nan, 1}, {0, 1, 0, 0.5f}).material->transparent = true;
+    for (int i = 0; i < 5; ++i) {
+        GameObject& o = scene.createObject("label");
+        o.setPosition({i == 2 ? nan : 0.0f, 1, 3.0f + i});
+        o.addComponent<TextLabel>("7", i == 3 ? nan : 1.0f);
+        o.addComponent<ShadowCaster>(0.0f, i == 4 ? nan : 1.0f);
+    }
+    MeshRenderer& bad = add(PrimitiveMesh::Capsule, {0, 2, 2}, {1, 1, 1}, {nan, nan, nan, nan});
+    bad.material->gradientTopColor = Vec4(nan);
+    RenderSettings::of(scene).sunDirection = Vec3(0);
+    camera->fieldOfView = nan;
+    scene.frame(1.0f / 60);
+    Picture p = rendertest::render(scene, 90, 160);
+    EXPECT_EQ(p.rgba.size(), 90u * 160 * 4);
 }
 
 TEST_F(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {

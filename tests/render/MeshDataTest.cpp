@@ -39,13 +39,15 @@ TEST_P(MeshDataTest, FacesWindOutwardAndStayInBounds) {
             Vec3 shading = a.normal + b.normal + c.normal;
             EXPECT_GT(glm::dot(n, shading), 0.0f) << GetParam().name << " triangle " << i / 3;
             ++checked;
-            // Flat shapes (the plane, the quad, the shadow disc) have no inside.
+            // Flat shapes (the plane, the quad, the shadow disc) have no inside, and the
+            // torus's inner faces look at its centre.
             Vec3 mid = (a.position + b.position + c.position) / 3.0f;
             if (GetParam().kind != static_cast<int>(PrimitiveMesh::Plane) &&
                 GetParam().kind != static_cast<int>(PrimitiveMesh::Quad) &&
                 GetParam().kind != static_cast<int>(InternalMesh::ShadowDisc) &&
-                GetParam().kind != static_cast<int>(PrimitiveMesh::Torus))
+                GetParam().kind != static_cast<int>(PrimitiveMesh::Torus)) {
                 EXPECT_GE(glm::dot(n, mid - centre), -1e-6f) << GetParam().name << " triangle " << i / 3;
+            }
         }
         EXPECT_GT(checked, 0);
         if (GetParam().kind < kPrimitiveMeshCount) {

@@ -69,7 +69,12 @@ void distance2d(std::vector<float>& grid, int w, int h) {
 
 std::u32string decodeUtf8(std::string_view s) {
     std::u32string out;
-    out.reserve(s.size());
+    decodeUtf8(s, out);
+    return out;
+}
+
+void decodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     std::size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
@@ -97,7 +102,6 @@ std::u32string decodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += len;
     }
-    return out;
 }
 
 std::unique_ptr<FontAtlas> FontAtlas::open(const std::string& regularPath, const std::string& boldPath,

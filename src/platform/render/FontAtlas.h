@@ -68,5 +68,7 @@ private:
 
 // Decodes UTF-8; a malformed byte becomes U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
+// The same into out (reusing its storage).
+void decodeUtf8(std::string_view text, std::u32string& out);
 
 }  // namespace engine

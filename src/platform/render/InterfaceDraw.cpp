@@ -153,7 +153,7 @@ private:
         Vec4 c = t.color * Vec4(Vec3(tint), tint.a);
         c.a *= alpha;
         if (!usable(c) || c.a <= 0.002f) return;
-        decoded_ = decodeUtf8(t.text);
+        decodeUtf8(t.text, decoded_);
         TextStyle style;
         style.size = t.fontSize;
         style.color = c;

@@ -243,6 +243,19 @@ MeshData shard() {
     return b.m;
 }
 
+MeshData skyDome() {
+    // Rings close together near the horizon, where the colours change fastest.
+    const int rings = 14, segments = 24;
+    std::vector<Vec2> profile, normals;
+    for (int i = 0; i <= rings; ++i) {
+        float t = static_cast<float>(i) / rings;
+        float e = (kPi / 2) * t * t;
+        profile.push_back({std::cos(e), std::sin(e)});
+        normals.push_back({-std::cos(e), -std::sin(e)});  // facing the viewer inside
+    }
+    return lathe(profile, normals, segments);
+}
+
 }  // namespace
 
 MeshData buildMesh(int kind, int detail) {
@@ -259,6 +272,7 @@ MeshData buildMesh(int kind, int detail) {
         case static_cast<int>(PrimitiveMesh::Cone): return cone(detail);
         case static_cast<int>(InternalMesh::ShadowDisc): return shadowDisc();
         case static_cast<int>(InternalMesh::Shard): return shard();
+        case static_cast<int>(InternalMesh::SkyDome): return skyDome();
         default: return {};
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Vertex data of the built-in meshes (made in code, no files). Triangles wind
-// counter-clockwise around their outward normal in the world's own coordinates.
+// counter-clockwise around their normal in the world's own coordinates; normals point
+// outward (the sky dome's point inward, at the viewer inside it).
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct MeshData {
 };
 
 // Meshes the renderer uses beyond the public primitives.
-enum class InternalMesh { ShadowDisc = kPrimitiveMeshCount, Shard };
-inline constexpr int kMeshKindCount = kPrimitiveMeshCount + 2;
+// SkyDome: the upper half of a unit sphere seen from inside (y from 0 at the horizon to
+// 1 straight up); drawn mirrored for the lower half.
+enum class InternalMesh { ShadowDisc = kPrimitiveMeshCount, Shard, SkyDome };
+inline constexpr int kMeshKindCount = kPrimitiveMeshCount + 3;
 
 // Mesh number 0 .. kMeshKindCount-1 (PrimitiveMesh values, then InternalMesh values).
 // Detail 0 is for objects near the camera; detail 1, with fewer segments, for objects

@@ -1,7 +1,13 @@
 #pragma once
-// Draws a scene through its main camera: the gradient sky, the meshes (opaque front to
-// back, then blob shadows, then transparent objects, world text and particles back to
-// front), the shards of shattered objects, and then the interface layers on top.
+// Draws a scene through its main camera: the meshes (opaque front to back), the gradient
+// sky behind them, blob shadows, then transparent meshes, world text and particles (by
+// sortingOrder, then back to front), the shards of shattered objects, and last the
+// interface layers (canvases by sortingOrder, widgets in hierarchy order, canvas-group
+// alphas multiplied down). Interface looks: buttons and toggles take their look tint
+// (greyed when not interactable, darker and slightly smaller while pressed); a Toggle
+// without onGraphic and offGraphic is drawn as a switch (knob left and grey when off,
+// right and green when on) over its own Image; screen text without an outline gets a
+// soft drop shadow; the sprite names are listed in SpriteArt.h.
 // Needs a current OpenGL 3.3 context (a Window makes one); everything it draws comes
 // from plain components, so the scene itself never needs a context.
 #include <memory>

@@ -1,7 +1,9 @@
 #include "platform/render/Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +36,24 @@ void setContextAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+// Keeps the loaded GL driver in memory until the process ends. Mesa's EGL and DRI
+// drivers make some data once per process; unloading them when the video system shuts
+// down leaves that data unreachable, which leak checkers then report on every run.
+void keepDriverLoaded() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL_mesa") ||
+                         std::strstr(name, "libGLX_mesa")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 }  // namespace
@@ -78,6 +98,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return fail(why);
     }
     SDL_GL_MakeCurrent(sdl(w->window_), w->context_);
+    keepDriverLoaded();
     w->fullscreen_ = options.fullscreen;
     w->refreshDrawableSize();
     w->applySwapInterval(Display::vSyncCount());

@@ -60,7 +60,8 @@ struct TransparentItem {
     float distance;
     ItemKind kind;
     int mesh;
-    int index;  // into transparentInstances_, the label list or the particle list
+    int index;  // into transparentInstances, the label list or the particle list
+    int sequence = 0;
 };
 
 struct MeshRange {
@@ -96,17 +97,13 @@ struct Renderer::Impl {
     SpriteMips spriteMips;
     std::thread artWorker;
 
-    GLuint meshProgram = 0, skyProgram = 0, flatProgram = 0;
+    GLuint meshProgram = 0, flatProgram = 0;
     struct {
         GLint viewProj, camPos, toSun, sun, ambSky, ambGround, rim, grad, fog, fogColor;
     } meshU{};
-    struct {
-        GLint invViewProj, camPos, top, horizon, bottom, invSoft;
-    } skyU{};
     GLint flatMatrix = -1, flatSprites = -1, flatGlyphs = -1, flatOnTop = -1;
 
     GLuint meshVao = 0, meshVbo = 0, meshIbo = 0, instanceVbo = 0;
-    GLuint skyVao = 0, skyVbo = 0;
     GLuint flatVao = 0, flatVbo = 0, quadIbo = 0;
     int quadIboCapacity = 0;
     GLuint spriteTexture = 0, glyphTexture = 0;
@@ -161,8 +158,6 @@ bool Renderer::Impl::init(std::string& error) {
     using namespace gl::shaders;
     meshProgram = gl::buildProgram(kMeshVertex, kColorFragment, "mesh", error);
     if (!meshProgram) return false;
-    skyProgram = gl::buildProgram(kSkyVertex, kSkyFragment, "sky", error);
-    if (!skyProgram) return false;
     flatProgram = gl::buildProgram(kFlatVertex, kFlatFragment, "interface", error);
     if (!flatProgram) return false;
 
@@ -171,8 +166,6 @@ bool Renderer::Impl::init(std::string& error) {
              loc(meshProgram, "uSun"),      loc(meshProgram, "uAmbSky"),   loc(meshProgram, "uAmbGround"),
              loc(meshProgram, "uRim"),      loc(meshProgram, "uGrad"),     loc(meshProgram, "uFog"),
              loc(meshProgram, "uFogColor")};
-    skyU = {loc(skyProgram, "uInvViewProj"), loc(skyProgram, "uCamPos"), loc(skyProgram, "uTop"),
-            loc(skyProgram, "uHorizon"),     loc(skyProgram, "uBottom"), loc(skyProgram, "uInvSoft")};
     flatMatrix = loc(flatProgram, "uMatrix");
     flatSprites = loc(flatProgram, "uSprites");
     flatGlyphs = loc(flatProgram, "uGlyphs");
@@ -222,15 +215,6 @@ bool Renderer::Impl::init(std::string& error) {
         glVertexAttribDivisor(a, 1);
     }
     setInstanceAttributes(0);
-
-    const float tri[] = {-1, -1, 3, -1, -1, 3};
-    glGenVertexArrays(1, &skyVao);
-    glBindVertexArray(skyVao);
-    glGenBuffers(1, &skyVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 
     glGenBuffers(1, &quadIbo);
     glGenVertexArrays(1, &flatVao);
@@ -391,9 +375,6 @@ void Renderer::Impl::warmUp() {
     };
     drawBox();
     glDepthMask(GL_FALSE);
-    glUseProgram(skyProgram);
-    glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(meshProgram);
@@ -452,13 +433,13 @@ bool Renderer::Impl::ensureOffscreen(int w, int h) {
 
 void Renderer::Impl::destroy() {
     finishArt();
-    GLuint programs[] = {meshProgram, skyProgram, flatProgram};
+    GLuint programs[] = {meshProgram, flatProgram};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
-    GLuint buffers[] = {meshVbo, meshIbo, instanceVbo, skyVbo, flatVbo, quadIbo};
-    glDeleteBuffers(6, buffers);
-    GLuint vaos[] = {meshVao, skyVao, flatVao};
-    glDeleteVertexArrays(3, vaos);
+    GLuint buffers[] = {meshVbo, meshIbo, instanceVbo, flatVbo, quadIbo};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {meshVao, flatVao};
+    glDeleteVertexArrays(2, vaos);
     GLuint textures[] = {spriteTexture, glyphTexture};
     glDeleteTextures(2, textures);
     if (fbo) {
@@ -639,13 +620,35 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
         for (int k = 0; k < kSlots; ++k) {
             auto& list = opaque[k];
             if (list.empty()) continue;
+            for (auto& e : list)
+                if (!std::isfinite(e.first)) e.first = 0;
             std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             DrawCmd c{CmdKind::OpaqueMeshes, k, static_cast<int>(instances.size()), static_cast<int>(list.size())};
             for (const auto& e : list) instances.push_back(e.second);
             cmds.push_back(c);
         }
     }
-    cmds.push_back({CmdKind::Sky});
+    if (camera && sky) {
+        // Two domes around the camera, just inside the far plane: horizon to top above,
+        // horizon to bottom below (mirrored).
+        float nearPlane = std::isfinite(camera->nearClipPlane) ? std::max(camera->nearClipPlane, 1e-4f) : 0.3f;
+        float farPlane = std::isfinite(camera->farClipPlane) ? camera->farClipPlane : 1000.0f;
+        if (farPlane <= nearPlane * 1.001f) farPlane = nearPlane * 2.0f + 1.0f;
+        float radius = nearPlane + (farPlane - nearPlane) * 0.9f;
+        MeshInstance dome;
+        dome.color = sky->horizonColor;
+        dome.emission = {0, 0, 0, 2};
+        dome.model = glm::scale(glm::translate(Mat4(1), camPos), Vec3(radius));
+        dome.top = sky->topColor;
+        cmds.push_back({CmdKind::Sky, static_cast<int>(InternalMesh::SkyDome) * kMeshDetailCount,
+                        static_cast<int>(instances.size()), 2});
+        instances.push_back(dome);
+        dome.model = glm::scale(glm::translate(Mat4(1), camPos), Vec3(radius, -radius, radius));
+        dome.top = sky->bottomColor;
+        instances.push_back(dome);
+    } else {
+        cmds.push_back({CmdKind::Sky, 0, 0, 0});
+    }
     if (!shadowInstances.empty()) {
         cmds.push_back({CmdKind::Shadows, static_cast<int>(InternalMesh::ShadowDisc) * kMeshDetailCount,
                         static_cast<int>(instances.size()),
@@ -654,9 +657,15 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
     }
 
     // Transparent: by sorting order, then back to front; neighbours of a kind batch up.
-    std::stable_sort(transparent.begin(), transparent.end(), [](const TransparentItem& a, const TransparentItem& b) {
+    // (Ties keep the order of collection; std::sort with that last key does not allocate.)
+    for (std::size_t i = 0; i < transparent.size(); ++i) {
+        transparent[i].sequence = static_cast<int>(i);
+        if (!std::isfinite(transparent[i].distance)) transparent[i].distance = 0;  // keeps the order strict
+    }
+    std::sort(transparent.begin(), transparent.end(), [](const TransparentItem& a, const TransparentItem& b) {
         if (a.order != b.order) return a.order < b.order;
-        return a.distance > b.distance;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
     });
     for (const TransparentItem& item : transparent) {
         DrawCmd* last = cmds.empty() ? nullptr : &cmds.back();
@@ -684,7 +693,7 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
                 style.outlineColor = t.outlineColor;
                 style.outlineWidth = t.outlineWidth * t.fontSize;
             }
-            decoded = decodeUtf8(t.text);
+            decodeUtf8(t.text, decoded);
             int first = static_cast<int>(flat.size() / 4);
             int quads = appendText(*font, decoded, style, origin, ax, ay, flat);
             stats.glyphs += quads;
@@ -768,7 +777,7 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
         current = p;
     };
     bool meshUniformsSet = false;
-    auto drawMeshes = [&](const DrawCmd& c) {
+    auto drawMeshes = [&](const DrawCmd& c, float gradientSoftness = 0) {
         use(meshProgram);
         if (!meshUniformsSet) {
             meshUniformsSet = true;
@@ -788,8 +797,8 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         setInstanceAttributes(c.first);
         const MeshRange& r = ranges[c.mesh];
-        float span = r.maxY - r.minY;
-        glUniform2f(meshU.grad, r.minY, span > 1e-5f ? 1.0f / span : 0.0f);
+        float span = gradientSoftness > 0 ? gradientSoftness : r.maxY - r.minY;
+        glUniform2f(meshU.grad, gradientSoftness > 0 ? 0.0f : r.minY, span > 1e-5f ? 1.0f / span : 0.0f);
         glDrawElementsInstanced(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * sizeof(std::uint32_t)),
                                 c.count);
@@ -812,8 +821,8 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
         ++stats.drawCalls;
     };
 
-    // Two states only: opaque meshes write depth without blending; the sky, then
-    // everything else, blends (premultiplied) without writing depth.
+    // Two states only: opaque meshes and the sky write depth without blending; then
+    // everything else blends (premultiplied) without writing depth.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -828,22 +837,14 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
                 drawMeshes(c);
                 break;
             case CmdKind::Sky:
-                glDepthMask(GL_FALSE);
-                if (camera && sky) {
-                    use(skyProgram);
-                    Mat4 inv = glm::inverse(viewProj);
-                    glUniformMatrix4fv(skyU.invViewProj, 1, GL_FALSE, &inv[0][0]);
-                    glUniform3fv(skyU.camPos, 1, &camPos[0]);
-                    glUniform3fv(skyU.top, 1, &sky->topColor[0]);
-                    glUniform3fv(skyU.horizon, 1, &sky->horizonColor[0]);
-                    glUniform3fv(skyU.bottom, 1, &sky->bottomColor[0]);
+                if (c.count > 0) {
+                    // In the opaque state, after the opaque meshes: only the pixels they
+                    // left are shaded.
                     float soft = std::isfinite(sky->horizonSoftness) ? std::clamp(sky->horizonSoftness, 0.01f, 4.0f) : 0.35f;
-                    glUniform1f(skyU.invSoft, 1.0f / soft);
                     glDisable(GL_CULL_FACE);
-                    glBindVertexArray(skyVao);
-                    glDrawArrays(GL_TRIANGLES, 0, 3);
-                    ++stats.drawCalls;
+                    drawMeshes(c, soft);
                 }
+                glDepthMask(GL_FALSE);
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 break;

@@ -43,7 +43,8 @@ void main() {
         c = c * (ambient + uSun * diffuse) + uRim * (rim * rim * rim);
     }
     c += iEmission.rgb;
-    float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+    // Emission w: 0 lit, 1 unlit, 2 the sky (unlit and never fogged).
+    float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z * step(iEmission.w, 1.5);
     vColor = vec4(mix(c, uFogColor, f), base.a * aShade);
 }
 )";
@@ -54,33 +55,6 @@ inline const char* kColorFragment = R"(#version 330 core
 in vec4 vColor;
 layout(location = 0) out vec4 oColor;
 void main() { oColor = vec4(vColor.rgb * vColor.a, vColor.a); }
-)";
-
-inline const char* kSkyVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
-out vec3 vDir;
-void main() {
-    vec4 p = uInvViewProj * vec4(aPos, 1.0, 1.0);
-    vDir = p.xyz / p.w - uCamPos;
-    gl_Position = vec4(aPos, 0.99999, 1.0);
-}
-)";
-
-inline const char* kSkyFragment = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-uniform float uInvSoft;
-layout(location = 0) out vec4 oColor;
-void main() {
-    float y = vDir.y * inversesqrt(dot(vDir, vDir));
-    float t = clamp(y * uInvSoft, -1.0, 1.0);
-    float k = 1.0 - (1.0 - abs(t)) * (1.0 - abs(t));
-    oColor = vec4(mix(uHorizon, t >= 0.0 ? uTop : uBottom, k), 1.0);
-}
 )";
 
 inline const char* kFlatVertex = R"(#version 330 core
