@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -23,6 +24,9 @@ namespace glasspunch {
 namespace {
 
 constexpr float kLookAhead = 28.0f;   // units of track the bot reads ahead
+// Something stays "ahead" until the runner is clear of it: half the runner's depth and
+// half a panel's (or an enemy's) behind it.
+constexpr float kPassed = 1.0f;
 constexpr float kMaxPixelsPerFrame = 24.0f;
 constexpr float kRestX = 540.0f, kPointerY = 500.0f;
 
@@ -48,6 +52,9 @@ bool locate(const engine::Path& path, const engine::Vec3& p, float from, float t
     }
     if (best == std::numeric_limits<float>::max()) return false;
     const engine::Vec3 t = path.tangentAt(distance);
+    // The nearest point of the window must be the point beside p, not the window's end
+    // (something before or beyond the window).
+    if (std::abs(glm::dot(p - path.pointAt(distance), t)) > 0.5f) return false;
     const engine::Vec3 right = glm::normalize(glm::cross(engine::kUp, t));
     offset = glm::dot(p - path.pointAt(distance), right);
     return true;
@@ -102,7 +109,7 @@ float Autoplay::targetOffset(float power) const {
         collect(*gm->splineLevel, enemies, Tags::enemy);
         for (const engine::GameObject* p : panels) {
             float d, x;
-            if (!locate(path, p->position(), here, here + kLookAhead, d, x) || d <= here + 0.5f) continue;
+            if (!locate(path, p->position(), here - kPassed, here + kLookAhead, d, x) || d < here - kPassed) continue;
             std::string text;
             if (p->childCount() > 0)
                 if (auto* label = p->child(0).getComponent<engine::TextLabel>()) text = label->text;
@@ -110,7 +117,9 @@ float Autoplay::targetOffset(float power) const {
         }
         for (const engine::GameObject* e : enemies) {
             float d, x;
-            if (!locate(path, e->position(), here, here + kLookAhead, d, x) || d <= here + 0.5f) continue;
+            // One that was punched already flies off above or below the road.
+            if (std::abs(e->position().y - path.pointAt(here).y) > 1.5f) continue;
+            if (!locate(path, e->position(), here - kPassed, here + kLookAhead, d, x) || d < here - kPassed) continue;
             ahead.push_back({d, x, {}, true, nullptr});
         }
     }
@@ -137,6 +146,7 @@ float Autoplay::targetOffset(float power) const {
         const float v = evaluate(a.label, power, &known);
         choices.push_back({a.offset, known ? v : power});
     }
+    if (std::getenv("BOTDEBUG")) for (auto& a : ahead) std::fprintf(stderr, "   ahead d=%.1f x=%.2f '%s' enemy=%d\n", a.distance, a.offset, a.label.c_str(), a.enemy);
     if (choices.size() == 1) {
         const float x = choices[0].offset;
         choices.push_back({x > 0 ? x - 3.1f : x + 3.1f, power});  // miss the panel
@@ -191,8 +201,12 @@ void Autoplay::beforeFrame(float dt) {
                 if (ui && ui->largePlayButton && ui->largePlayButton->activeInHierarchy()) click("largePlayButton");
             }
             break;
-        case Phase::Running:
-            steer(targetOffset(gm->punchValue), dt);
+        case Phase::Running: {
+            const float t = targetOffset(gm->punchValue);
+            if (std::getenv("BOTDEBUG")) std::fprintf(stderr, "t=%.2f d=%.1f x=%.2f target=%.2f power=%g held=%d px=%.0f\n", scene_.time().time, gm->characterSpline->distance, gm->characterSpline->motionOffset.x, t, gm->punchValue, held_, pointer_.x);
+            steer(t, dt);
+            break;
+        }
             break;
         case Phase::Finishing:
         case Phase::Failed:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include <SDL.h>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
@@ -158,6 +160,7 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx) {
         return 1;
     }
     while (!gfx.window->quitRequested()) {
+        if (o.seconds >= 0 && scene.time().time >= o.seconds) break;
         gfx.window->pollEvents(scene.input());
         scene.frame(gfx.window->frameSeconds());
         if (gfx.window->canDraw())
@@ -189,8 +192,20 @@ int runGame(const Options& options) {
     const std::string assets = findAssets(o);
 
     if (!o.headless) {
-        std::string error;
-        if (auto gfx = openGraphics({}, error)) return runWindowed(o, assets, *gfx);
+        std::string error = "DISPLAY and WAYLAND_DISPLAY are not set";
+        const bool mayHaveDisplay =
+            std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+        if (mayHaveDisplay) {
+            if (auto gfx = openGraphics({}, error)) {
+                // Without a display SDL may still open an invisible offscreen window: that
+                // is no place to play, so it counts as no display.
+                const char* driver = SDL_GetCurrentVideoDriver();
+                const bool invisible =
+                    driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+                if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, *gfx);
+                error = "only the offscreen video driver is available";
+            }
+        }
         std::printf("glasspunch: no display (%s); running the headless demo, start scene in glasspunch-start.png\n",
                     error.c_str());
         o.headless = true;

@@ -1,0 +1,95 @@
+// The headless driver as a player or a script sees it: exit codes, the one-line
+// errors, the state file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Outcome glasspunch(const std::string& args) {
+    Outcome r;
+    const std::string cmd = std::string(GP_GLASSPUNCH) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("glasspunch-driver-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(DriverTest, RunsForTheGivenGameTimeAndWritesTheState) {
+    const Outcome r = glasspunch("--headless --seconds 0.5 --data-dir " + path("data") + " --state-json " + path("s.json"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream f(path("s.json"));
+    const nlohmann::json state = nlohmann::json::parse(f);
+    EXPECT_EQ(state["levelInfo"], 0);
+    EXPECT_EQ(state["gameOver"], true);
+    EXPECT_EQ(state["episode"], 0);
+    EXPECT_TRUE(fs::exists(path("data/player.fun")));
+}
+
+TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
+    write("bad.txt", "wait 1\npress 10\n");
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--headless --fps 0", "--fps"},
+        {"--headless --frobnicate", "frobnicate"},
+        {"--headless --seconds -1", "--seconds"},
+        {"--headless --script " + path("missing.txt"), "missing.txt"},
+        {"--headless --script " + path("bad.txt"), path("bad.txt") + ":2: 'press' takes two numbers"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = glasspunch(c.args + " --data-dir " + path("data"));
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output;
+    }
+}
+
+TEST_F(DriverTest, HelpListsTheOptions) {
+    const Outcome r = glasspunch("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--script", "--log",
+                               "--state-json", "--screenshot", "--autoplay", "--levels"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(DriverTest, AMalformedEpisodeStopsTheStartNamingTheFile) {
+    fs::copy(fs::path(GP_SOURCE_DIR) / "assets", path("assets"), fs::copy_options::recursive);
+    write("assets/episodes/episode07.json", "{\"name\": \"Broken\", \"points\": [[0, 0, 0]]}");
+    const Outcome r = glasspunch("--headless --seconds 0.1 --assets " + path("assets") + " --data-dir " + path("data"));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.output.find("episode07.json"), std::string::npos) << r.output;
+}
