@@ -1,6 +1,10 @@
 #include "core/GameManager.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/NumberFormat.h"
 #include "core/PlayerData.h"
@@ -11,6 +15,10 @@
 #include "platform/path/Path.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/tween/Tween.h"
+#include "services/SoundManager.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UITween.h"
+#include "ui/AnimationManager.h"
 #include "ui/UIManager.h"
 #include "world/CharacterController.h"
 #include "world/CreateGlasses.h"
@@ -141,9 +149,17 @@ engine::Routine GameManager::GameEndIE() {
 }
 
 engine::Routine GameManager::GameReset() {
-    // The celebration effects, the interface animations, the play button, the level-end
-    // screen, the tap counter label, the start hint, the main menu and the tap glow join
-    // this reset together with their screens.
+    engine::Ref<GameManager> self(this);
+    engine::Ref<UIManager> ui = UIManager::Instance();
+    engine::Ref<AnimationManager> anim = AnimationManager::Instance();
+
+    // The level end goes: its celebration, its buttons' animations; the play button and
+    // the punch label come back.
+    if (ui)
+        for (const auto& effect : ui->gameEndParticles)
+            if (effect) effect->gameObject().setActive(false);
+    if (anim) anim->GameEndAnimationReset();
+    if (ui && ui->largePlayButton) ui->largePlayButton->setActive(true);
     punchText->gameObject().setActive(true);
 
     // All runner parameters back to their defaults.
@@ -163,13 +179,39 @@ engine::Routine GameManager::GameReset() {
     punchCollider->setEnabled(false);
     CharacterController::Instance()->setEnabled(true);
 
-    punchValue = UIManager::Instance()->playerPreferences.punchValuePref;
+    // The level-end screen is hidden at alpha 0 at once.
+    if (ui && ui->gameEndCanvas) {
+        engine::GameObject& endScreen = ui->gameEndCanvas->gameObject();
+        ui->gameEndCanvas->setShown(false);
+        if (auto* group = endScreen.getComponent<engine::CanvasGroup>()) {
+            engine::Tween::cancel(endScreen);
+            group->alpha = 0.0f;
+        }
+    }
+
+    punchValue = ui ? ui->playerPreferences.punchValuePref : punchValue;
     PunchRange();
-    UIManager::Instance()->clickCount = 0;
+
+    if (ui) {
+        ui->clickCount = 0;
+        if (ui->clickTMP) ui->clickTMP->text = "0";
+        if (ui->holdMoveCanvas)
+            if (auto* hint = ui->holdMoveCanvas->gameObject().getComponent<engine::CanvasGroup>())
+                engine::Tween::alpha(*hint, 1.0f, 0.1f);
+        ui->MainMenuAnimation();
+        if (ui->boxParticle) ui->boxParticle->setLocalScale({0.05f, 0.05f, 0.05f});
+    }
 
     co_await engine::WaitForSeconds(0.1f);
+    if (!self) co_return;
     mainCamera->setLocalPosition({0.0f, -1.95f, -1.1f});
     mainCamera->setLocalEulerAngles({22.0f, 0.0f, 0.0f});
+}
+
+void GameManager::PunchingEnemyAddGold() {
+    extraGoldValue += 5;
+    if (engine::Ref<UIManager> ui = UIManager::Instance()) ui->playerPreferences.GoldValueData(extraGoldValue);
+    engine::Debug::log("Extra Gold Info: " + std::to_string(extraGoldValue));
 }
 
 engine::Routine GameManager::NewLevelImport() {
@@ -191,6 +233,115 @@ engine::Routine GameManager::RestartLevelImport() {
     LevelCreating();
 }
 
+namespace {
+
+// The operator characters of a gate text; "÷" (U+00F7) takes two bytes in UTF-8.
+constexpr std::string_view kPlus = "+", kMinus = "-", kTimes = "X", kDivide = "\xC3\xB7";
+
+// Byte length of the UTF-8 character that text starts with (1 for a stray byte).
+std::size_t firstCharacterLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 1;
+    if ((lead & 0xE0) == 0xC0) length = 2;
+    else if ((lead & 0xF0) == 0xE0) length = 3;
+    else if ((lead & 0xF8) == 0xF0) length = 4;
+    if (length > text.size()) return 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+// The text without the operator characters at either end, removed character by character.
+std::string_view trimOperators(std::string_view text) {
+    for (bool trimmed = true; trimmed && !text.empty();) {
+        trimmed = false;
+        for (std::string_view op : {kPlus, kMinus, kTimes, kDivide}) {
+            if (text.starts_with(op)) {
+                text.remove_prefix(op.size());
+                trimmed = true;
+            }
+            if (text.ends_with(op)) {
+                text.remove_suffix(op.size());
+                trimmed = true;
+            }
+        }
+    }
+    return text;
+}
+
+// The power as the punch label shows it: truncated toward zero, and held at the ends of
+// the 32-bit range beyond them (a power that is not a number shows 0).
+int labelValue(float power) {
+    if (std::isnan(power)) return 0;
+    if (power >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (power < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(power);
+}
+
+int saturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+
+}  // namespace
+
+void GameManager::PunchGrowth(const std::string& collisionText, bool enemyAttack) {
+    float power;
+    if (enemyAttack) {
+        UIManager& ui = *UIManager::Instance();
+        PlayerData& prefs = ui.playerPreferences;
+        prefs.SetGold(saturatingAdd(prefs.goldInfo, extraGoldValue));
+        if (ui.goldTMP) ui.goldTMP->text = NumberFormat::grouped(prefs.goldInfo);
+        power = punchValue - 3.0f;
+    } else {
+        const std::string_view text = collisionText;
+        const std::string_view op = text.substr(0, firstCharacterLength(text));
+        const std::string_view number = trimOperators(text);
+        int parsed = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+        // Not a whole number of the 32-bit range: the gate changes nothing.
+        if (number.empty() || error != std::errc() || end != number.data() + number.size()) return;
+        cleanInt = parsed;
+        engine::Debug::log(number);
+        engine::Debug::log(op);
+
+        const float operand = static_cast<float>(cleanInt);
+        if (op == kPlus) {
+            SoundManager::Instance()->BlueSoundFunc();
+            power = punchValue + operand;
+        } else if (op == kMinus) {
+            SoundManager::Instance()->RedSoundFunc();
+            power = punchValue - operand;
+        } else if (op == kTimes) {
+            SoundManager::Instance()->BlueSoundFunc();
+            power = punchValue * operand;
+        } else if (op == kDivide) {
+            SoundManager::Instance()->RedSoundFunc();
+            power = punchValue / operand;
+        } else {
+            return;
+        }
+    }
+    punchValue = power;
+    CalculatedTMP();
+    PunchRange();
+}
+
+void GameManager::CalculatedTMP() {
+    if (punchValue < 0) {
+        GameOver();
+        UIManager::Instance()->GameFailed();
+        gameOver = true;
+        punchValue = 0;
+        punchText->text = "0";
+    } else {
+        punchText->text = std::to_string(labelValue(punchValue));
+    }
+}
+
 void GameManager::PunchRange() {
     engine::Tween::cancel(*punch);
     punchRange = punchValue / 100.0f;
@@ -198,7 +349,8 @@ void GameManager::PunchRange() {
     if (punchRange >= 9.0f) {
         punchRange = 9.0f;
         target = scalePunch + 9.0f;
-    } else if (punchRange <= 0.0f) {
+    } else if (punchRange <= 0.0f || std::isnan(punchRange)) {
+        // (A power that is not a number, from a hand-made "÷0", keeps the base size.)
         punchRange = 0.0f;
         target = scalePunch;
     } else {

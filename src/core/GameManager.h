@@ -2,6 +2,7 @@
 // The game manager: builds each level's track from its episode template, chooses the
 // sky, and runs a run from the start to a loss, to the finale or to a reset. It holds
 // the values of the run that the track and the interface read.
+#include <string>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -66,8 +67,19 @@ public:
     engine::Routine GameReset();
     engine::Routine NewLevelImport();
     engine::Routine RestartLevelImport();
+    // Applies what the runner touched to the punch power: the text of a gate panel
+    // (an operator, "+", "-", "X" or "÷", then a whole number, such as "X3" or "÷2"),
+    // or, with enemyAttack, one punched enemy (pays extraGoldValue, costs 3 power; the
+    // text is not read). A text that does not read as an operator and a 32-bit whole
+    // number changes nothing.
+    void PunchGrowth(const std::string& collisionText, bool enemyAttack);
+    // Shows the power on punchText; a power below 0 loses the run (GameOver and the fail
+    // screen) and leaves the power at 0.
+    void CalculatedTMP();
     // Sizes the punch to the power.
     void PunchRange();
+    // The gold upgrade: 5 more gold for each runner enemy hit, saved as goldValuePref.
+    void PunchingEnemyAddGold();
 
 protected:
     void start() override;

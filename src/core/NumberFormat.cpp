@@ -69,6 +69,14 @@ std::string grouped(long long value) {
     return negative ? "-" + out : out;
 }
 
+std::string whole(float value) {
+    // 2^63 is exactly representable; every float below it converts without overflow.
+    constexpr float kLimit = 9223372036854775808.0f;
+    if (!(value > -kLimit && value < kLimit)) return general(value);
+    const long long truncated = static_cast<long long>(value);
+    return std::to_string(truncated);
+}
+
 std::string level(int number) { return "Level " + std::to_string(number); }
 
 }  // namespace NumberFormat

@@ -13,6 +13,10 @@ std::string general(float value);
 // Thousands grouped, no decimals: the "#,##0" form (1234567 -> "1,234,567").
 std::string grouped(long long value);
 
+// A value truncated toward zero, in plain digits without grouping (3.9 -> "3",
+// -2.5 -> "-2"); a value too large for a 64-bit integer, or not a number, in the general form.
+std::string whole(float value);
+
 // A level as the player reads it: "Level " followed by the number.
 std::string level(int number);
 

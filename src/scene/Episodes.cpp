@@ -20,7 +20,10 @@
 #include "scene/Art.h"
 #include "scene/Controllers.h"
 #include "scene/EpisodeInfo.h"
+#include "scene/art/Gates.h"
+#include "world/EnemyTrigger.h"
 #include "world/LevelGenerate.h"
+#include "world/ObstacleRandom.h"
 
 namespace Episodes {
 
@@ -97,21 +100,17 @@ void checkDistance(const Episode& episode, float distance, float length, const s
                                  ")");
 }
 
-// One panel of a gate: a trigger tagged "obstacle" whose first child is its label.
-void makePanel(engine::Scene& scene, engine::GameObject& gate, const char* name, float x) {
+// One panel of a gate: a trigger tagged "obstacle" whose first child is its label, and
+// the surface that takes the blue or the red material.
+art::GatePanel makePanel(engine::Scene& scene, engine::GameObject& gate, const char* name, float x,
+                         const art::GateMaterials& materials) {
     engine::GameObject& panel = scene.createObject(name, &gate);
     panel.setLocalPosition({x, kPanelHeight / 2, 0});
     panel.setTag(Tags::obstacle);
     auto& trigger = panel.addComponent<engine::BoxCollider>();
     trigger.isTrigger = true;
     trigger.size = {kPanelWidth, kPanelHeight, 0.4f};
-
-    engine::GameObject& label = scene.createObject("Label", &panel);
-    label.setLocalPosition({0, 0.15f, -0.12f});
-    auto& text = label.addComponent<engine::TextLabel>("", 1.1f);
-    text.outlineColor = {0.05f, 0.05f, 0.15f, 0.9f};
-
-    Art::makeGatePanel(panel, kPanelWidth, kPanelHeight);
+    return art::makeGatePanel(panel, true, materials, kPanelWidth, kPanelHeight);
 }
 
 }  // namespace
@@ -270,17 +269,28 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
     Art::makeRoad(road, path, kRoadHalfWidth);
 
     engine::GameObject& gates = scene.createObject("Gates", &root);
+    const art::GateMaterials gateMaterials = art::makeGateMaterials();
     for (std::size_t i = 0; i < episode.gates.size(); ++i) {
         const Gate& g = episode.gates[i];
         checkDistance(episode, g.distance, length, item("gates", i));
         engine::GameObject& gate = scene.createObject("Gate", &gates);
         place(gate, path, g.distance, 0);
-        // The gate's ObstacleRandom (with g.obstacleId) rolls the panel texts.
+        // The gate rolls its panels when the level comes alive.
+        auto& roll = gate.addComponent<ObstacleRandom>();
+        roll.obstacleId = g.obstacleId;
+        roll.blueM = gateMaterials.blue;
+        roll.redM = gateMaterials.red;
         if (g.obstacleId == 0) {
-            makePanel(scene, gate, "LeftPanel", -kLaneX);
-            makePanel(scene, gate, "RightPanel", kLaneX);
+            const art::GatePanel left = makePanel(scene, gate, "LeftPanel", -kLaneX, gateMaterials);
+            const art::GatePanel right = makePanel(scene, gate, "RightPanel", kLaneX, gateMaterials);
+            roll.leftTMP = left.text;
+            roll.leftMesh = left.surface;
+            roll.rightTMP = right.text;
+            roll.rightMesh = right.surface;
         } else {
-            makePanel(scene, gate, "Panel", g.x);
+            const art::GatePanel solo = makePanel(scene, gate, "Panel", g.x, gateMaterials);
+            roll.TMP = solo.text;
+            roll.meshSolo = solo.surface;
         }
     }
 
@@ -301,8 +311,8 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
         body.useGravity = false;
         body.mass = kEnemyMass;
         enemy.addComponent<engine::Animator>().setController(Controllers::enemy());
+        enemy.addComponent<EnemyTrigger>();
         // Fixed children: the figure, its shadow, and the punch effect on the third child.
-        // The enemy's EnemyTrigger joins here.
         Art::makeEnemyFigure(scene.createObject("Figure", &enemy));
         Art::makeShadow(scene.createObject("Shadow", &enemy), 0.55f);
         engine::GameObject& hit = scene.createObject("PunchParticles", &enemy);

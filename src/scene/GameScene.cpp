@@ -6,6 +6,8 @@
 #include "core/PlayerData.h"
 #include "core/Tags.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/path/PathFollower.h"
 #include "platform/physics/Collider.h"
@@ -22,6 +24,8 @@
 #include "scene/Controllers.h"
 #include "scene/EpisodeInfo.h"
 #include "scene/Episodes.h"
+#include "scene/GameSounds.h"
+#include "scene/Interface.h"
 #include "services/ADManager.h"
 #include "services/MobileNotificationAndroid.h"
 #include "services/MobileNotificationIOS.h"
@@ -31,6 +35,7 @@
 #include "ui/UIManager.h"
 #include "world/CharacterController.h"
 #include "world/CreateGlasses.h"
+#include "world/PlayerTrigger.h"
 
 namespace {
 
@@ -122,6 +127,39 @@ GameObject& buildEndRing(Scene& scene, GameObject& pane) {
     return ring;
 }
 
+// The sound manager with its thirteen sources, one child each, wired before the manager
+// is created (it lists its sources then). The music loops and starts with the scene.
+SoundManager& buildSoundManager(Scene& scene) {
+    const glasspunch::GameSounds sounds = glasspunch::GameSounds::build();
+    GameObject& object = scene.createObject("SoundManager");
+    object.setActive(false);
+    auto& manager = object.addComponent<SoundManager>();
+    auto source = [&](const char* name, const engine::AudioClipPtr& clip, float volume) {
+        engine::Audio::backend().preload(clip);
+        auto& audio = scene.createObject(name, &object).addComponent<engine::AudioSource>();
+        audio.clip = clip;
+        audio.volume = volume;
+        return engine::Ref<engine::AudioSource>(audio);
+    };
+    manager.buttonClick = source("buttonClick", sounds.buttonClick, 0.8f);
+    manager.gameEndSound = source("gameEndSound", sounds.gameEndSound, 0.9f);
+    manager.blueSound = source("blueSound", sounds.blueSound, 0.8f);
+    manager.redSound = source("redSound", sounds.redSound, 0.8f);
+    manager.levelUpSound = source("levelUpSound", sounds.levelUpSound, 0.9f);
+    manager.inRingSound = source("inRingSound", sounds.inRingSound, 0.9f);
+    manager.punchSound = source("punchSound", sounds.punchSound, 1.0f);
+    manager.glassCrash = source("glassCrash", sounds.glassCrash, 0.9f);
+    manager.clickSound = source("clickSound", sounds.clickSound, 0.7f);
+    manager.floorSound = source("floorSound", sounds.floorSound, 1.0f);
+    manager.UUUSound = source("UUUSound", sounds.UUUSound, 0.8f);
+    manager.coinSound = source("coinSound", sounds.coinSound, 0.6f);
+    manager.gameInMusic = source("gameInMusic", sounds.gameInMusic, 0.45f);
+    manager.gameInMusic->loop = true;
+    manager.gameInMusic->playOnAwake = true;
+    object.setActive(true);
+    return manager;
+}
+
 }  // namespace
 
 void buildGameScene(Scene& scene, const GameConfig& config) {
@@ -135,7 +173,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     GameManager& game = manager<GameManager>(scene, "GameManager");
     UIManager& ui = manager<UIManager>(scene, "UIManager");
     manager<AnimationManager>(scene, "AnimationManager");
-    manager<SoundManager>(scene, "SoundManager");
+    buildSoundManager(scene);
     manager<ADManager>(scene, "ADManager");
     manager<MobileNotificationAndroid>(scene, "MobileNotificationAndroid");
     manager<MobileNotificationIOS>(scene, "MobileNotificationIOS");
@@ -160,7 +198,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     body.isTrigger = true;
     body.size = {0.9f, 1.8f, 0.9f};
     body.center = {0, 0.9f, 0};
-    // The runner's PlayerTrigger joins here.
+    runner.addComponent<PlayerTrigger>();
     GameObject& figure = scene.createObject("Figure", &runner);
     Art::makeRunnerFigure(figure);
     Art::makeShadow(figure, 0.5f);
@@ -206,16 +244,8 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     for (int i = 0; i < Episodes::kCount; ++i)
         game.splineObject.emplace_back(Episodes::buildTemplate(scene, episodes[static_cast<std::size_t>(i)], i, ring));
 
-    // The interface: the main menu with the level label.
-    GameObject& mainMenu = scene.createObject("MainMenuCanvas");
-    auto& mainMenuCanvas = mainMenu.addComponent<engine::Canvas>();
-    GameObject& levelLabel = scene.createObject("LevelText", &mainMenu);
-    levelLabel.setLocalPosition({0, 800, 0});
-    levelLabel.addComponent<engine::UIRect>(engine::Vec2{640, 120});
-    auto& levelText = levelLabel.addComponent<engine::ScreenText>("", 76.0f);
-    levelText.bold = true;
-    levelText.outlineColor = {0.1f, 0.15f, 0.35f, 0.8f};
-    levelText.outlineWidth = 5.0f;
+    // The interface: every screen layer, its widgets and their bindings.
+    buildInterface(scene, cameraObject);
 
     // What the scene editor fills in.
     game.characterSpline = runnerFollower;
@@ -230,8 +260,6 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     game.goldParticle = goldParticle;
     game.skyboxList = Art::makeSkies();
 
-    ui.mainMenuCanvas = mainMenuCanvas;
-    ui.levelTMP = levelText;
     ui.playerParent = playerParent;
 }
 
@@ -274,5 +302,7 @@ nlohmann::json gameStateJson(Scene& scene) {
         const Vec3 p = game->characterObj ? game->characterObj->position() : Vec3(0);
         state["runnerPosition"] = {p.x, p.y, p.z};
     }
+    // What the interface shows: its screens, the play gate and its labels.
+    state.update(interfaceStateJson(scene));
     return state;
 }

@@ -1,1 +1,5 @@
 #include "services/ADManager.h"
+
+void ADManager::rewardShow(int _type) {
+    if (rewardRequestHook) rewardRequestHook(_type);
+}

@@ -1,1 +1,255 @@
 #include "ui/AnimationManager.h"
+
+#include "core/GameManager.h"
+#include "core/NumberFormat.h"
+#include "core/PlayerData.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScreenText.h"
+#include "services/SoundManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+using engine::Ease;
+using engine::GameObject;
+using engine::Vec3;
+namespace Tween = engine::Tween;
+
+constexpr Vec3 kPlainScale{1, 1, 0};
+constexpr Vec3 kPulseScale{1.15f, 1.15f, 0};
+constexpr float kPulseTime = 0.85f;
+constexpr Vec3 kHandRest{-300, -838, 0};
+constexpr float kHandSwingX = 300;
+constexpr float kRewardButtonY = 195;
+
+void setLocalX(GameObject& o, float x) {
+    Vec3 p = o.localPosition();
+    o.setLocalPosition({x, p.y, 0});
+}
+
+engine::Button* buttonOf(const engine::Ref<GameObject>& o) { return o ? o->getComponent<engine::Button>() : nullptr; }
+
+void setInteractable(const engine::Ref<GameObject>& o, bool on) {
+    if (engine::Button* b = buttonOf(o)) b->setInteractable(on);
+}
+
+}  // namespace
+
+void AnimationManager::GeneralButtonClick(engine::Ref<GameObject> buttonClickAnim) {
+    if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->ButtonClickSoundFunc();
+    if (!buttonClickAnim) return;
+    GameObject& b = *buttonClickAnim;
+    Tween::scale(b, {0.8f, 0.9f, 0}, 0.1f);
+    Tween::scale(b, {1.05f, 1, 0}, 0.1f).setDelay(0.1f);
+    Tween::scale(b, {1, 1, 0}, 0.1f).setDelay(0.15f);
+    Tween::scale(b, {1.05f, 1, 0}, 0.1f).setDelay(0.25f);
+    Tween::scale(b, {1, 1, 0}, 0.05f).setDelay(0.35f);
+}
+
+void AnimationManager::HandAnimation() {
+    if (hand) Tween::moveLocalX(*hand, kHandSwingX, 0.6f).setPingPong();
+}
+
+void AnimationManager::pulse(GameObject& button, std::function<void()> then) {
+    Tween::scale(button, kPulseScale, kPulseTime).setEase(Ease::Punch).setOnComplete(std::move(then));
+}
+
+void AnimationManager::BuyingButtonReset() {
+    engine::Ref<UIManager> ui = UIManager::Instance();
+    for (const auto& o : {buyingBoxButton, buyingGoldButton}) {
+        if (!o) continue;
+        Tween::cancel(*o);
+        o->setLocalScale(kPlainScale);
+        setInteractable(o, true);
+    }
+    if (!ui) return;
+    const PlayerData& prefs = ui->playerPreferences;
+    if (ui->boxLevelUpTMP) ui->boxLevelUpTMP->text = NumberFormat::grouped(prefs.boxLevelUpInfo);
+    if (ui->boxUI) ui->boxUI->sprite = ui->goldSprite;
+    if (ui->goldLevelUpTMP) ui->goldLevelUpTMP->text = NumberFormat::grouped(prefs.goldLevelUpInfo);
+    if (ui->goldUI) ui->goldUI->sprite = ui->goldSprite;
+}
+
+void AnimationManager::BuyingButtonAnimation() {
+    BuyingButtonReset();
+    engine::Ref<UIManager> ui = UIManager::Instance();
+    if (!ui || !buyingBoxButton || !buyingGoldButton) return;
+    const PlayerData& prefs = ui->playerPreferences;
+    const int g = prefs.goldInfo;
+    const bool box = g >= prefs.boxLevelUpInfo;
+    const bool gold = g >= prefs.goldLevelUpInfo;
+    engine::Ref<AnimationManager> self(this);
+    auto again = [self] {
+        if (self) self->BuyingButtonAnimation();
+    };
+
+    if (box && gold) {
+        engine::Ref<GameObject> goldButton = buyingGoldButton;
+        pulse(*buyingBoxButton, [goldButton, again] {
+            if (goldButton) Tween::scale(*goldButton, kPulseScale, kPulseTime).setEase(Ease::Punch).setOnComplete(again);
+        });
+    } else if (box) {
+        setInteractable(buyingGoldButton, false);
+        pulse(*buyingBoxButton, again);
+    } else if (gold) {
+        setInteractable(buyingBoxButton, false);
+        pulse(*buyingGoldButton, again);
+    } else if (ui->goldButton && !ui->boxButton) {
+        adsGoldActive = true;
+        setInteractable(buyingGoldButton, true);
+        if (ui->goldLevelUpTMP) ui->goldLevelUpTMP->text = "Free";
+        if (ui->goldUI) ui->goldUI->sprite = ui->adsSpriteTour;
+        setInteractable(buyingBoxButton, false);
+    } else if (ui->boxButton && !ui->goldButton) {
+        adsBoxActive = true;
+        setInteractable(buyingGoldButton, false);
+        if (ui->boxLevelUpTMP) ui->boxLevelUpTMP->text = "Free";
+        if (ui->boxUI) ui->boxUI->sprite = ui->adsSpriteOrange;
+        setInteractable(buyingBoxButton, true);
+    } else {
+        setInteractable(buyingBoxButton, false);
+        setInteractable(buyingGoldButton, false);
+    }
+}
+
+void AnimationManager::CancelMainMenuAnimation() {
+    BuyingButtonReset();
+    if (!hand) return;
+    Tween::cancel(*hand);
+    hand->setLocalPosition(kHandRest);
+}
+
+void AnimationManager::MainMenuButtonGoing() {
+    if (buyingBoxButton)
+        Tween::moveLocalX(*buyingBoxButton, -800, menuAnimationTime).setEase(Ease::OutQuint);
+    if (buyingGoldButton)
+        Tween::moveLocalX(*buyingGoldButton, 800, menuAnimationTime).setEase(Ease::OutQuint);
+    engine::Ref<AnimationManager> self(this);
+    if (settingsButton)
+        Tween::moveLocalX(*settingsButton, -1000, menuAnimationTime).setEase(Ease::OutQuint).setOnComplete([self] {
+            if (self) self->comingButton = false;
+        });
+    else
+        comingButton = false;
+}
+
+void AnimationManager::MainMenuButtonComingReset() {
+    if (buyingBoxButton) setLocalX(*buyingBoxButton, -800);
+    if (buyingGoldButton) setLocalX(*buyingGoldButton, 800);
+    if (settingsButton) setLocalX(*settingsButton, -540);
+}
+
+engine::Routine AnimationManager::MainMenuButtonComing() {
+    // The routine belongs to the interface manager: this manager may be gone after a wait.
+    engine::Ref<AnimationManager> self(this);
+    MainMenuButtonComingReset();
+    co_await engine::WaitForSeconds(0.2f);
+    if (!self) co_return;
+    if (buyingBoxButton) Tween::moveLocalX(*buyingBoxButton, -246, menuAnimationTime).setEase(Ease::OutBack);
+    if (buyingGoldButton) Tween::moveLocalX(*buyingGoldButton, 246, menuAnimationTime).setEase(Ease::OutBack);
+    if (settingsButton)
+        Tween::moveLocalX(*settingsButton, -500, menuAnimationTime).setEase(Ease::OutBack).setOnComplete([self] {
+            if (self) self->comingButton = true;
+        });
+    else
+        comingButton = true;
+}
+
+void AnimationManager::TapClickReset() {
+    if (tapToFastImage) tapToFastImage->setLocalPosition({0, -605, 0});
+    if (clockImage) clockImage->setLocalPosition({0, 392, 0});
+    if (clickObj) clickObj->setLocalPosition({98, -79, 0});
+}
+
+void AnimationManager::FingerAnimation() {
+    TapClickReset();
+    if (!finger) return;
+    Tween::rotateAround(*finger, {0, 0, 1}, 5, 0.25f).setPingPong();
+    Tween::scale(*finger, {0.9f, 0.9f, 0.9f}, 0.25f).setPingPong();
+}
+
+void AnimationManager::TapClickAnimationTransition() {
+    if (finger) Tween::cancel(*finger);
+    if (tapToFastImage) Tween::moveLocalY(*tapToFastImage, -1400, 0.4f).setEase(Ease::OutBack);
+    if (clockImage) Tween::moveLocalY(*clockImage, 1500, 0.4f).setEase(Ease::OutBack);
+    if (clickObj) Tween::moveLocalX(*clickObj, 1000, 0.4f).setEase(Ease::OutBack);
+}
+
+void AnimationManager::GameEndAnimationReset() {
+    if (rewardButton) Tween::cancel(*rewardButton);
+    if (collectButton) collectButton->setActive(false);
+    if (!rewardButton) return;
+    rewardButton->setLocalScale({1, 1, 1});
+    rewardButton->setLocalPosition({0, kRewardButtonY, 0});
+}
+
+engine::Routine AnimationManager::GameEndAnimation() {
+    engine::Ref<AnimationManager> self(this);
+    GameEndAnimationReset();
+    if (rewardButton) {
+        Tween::scale(*rewardButton, {1.05f, 1.05f, 1.05f}, 0.4f).setPingPong();
+        Tween::moveLocalY(*rewardButton, rewardButton->localPosition().y + 5, 0.4f).setPingPong();
+    }
+    co_await engine::WaitForSeconds(2.5f);
+    if (!self) co_return;
+    if (collectButton) collectButton->setActive(true);
+}
+
+engine::Routine AnimationManager::CoinAnimation(bool reward) {
+    engine::Ref<AnimationManager> self(this);
+    coinList.clear();
+
+    const int count = reward ? 25 : 15;
+    engine::Ref<engine::Transform> parent = reward ? rewardParent : collectParent;
+    for (int i = 0; i < count; ++i) {
+        if (!self) co_return;
+        if (coinTemplate && parent) {
+            GameObject& coin = scene().instantiate(*coinTemplate, parent.get());
+            const float x = static_cast<float>(engine::Random::range(-250, 250));
+            const float y = static_cast<float>(engine::Random::range(-250, 250));
+            Tween::moveLocal(coin, {x, y, 0}, 0.3f).setEase(Ease::InQuad);
+            coinList.emplace_back(coin);
+        }
+        co_await engine::WaitForSeconds(0.01f);
+    }
+    co_await engine::WaitForSeconds(0.2f);
+
+    for (std::size_t i = 0; self && i < coinList.size(); ++i) {
+        if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->CoinSoundFunc();
+        if (coinList[i] && coinGoTransform) {
+            GameObject& coin = *coinList[i];
+            const Vec3 to = coinGoTransform->position();
+            Tween::move(coin, {to.x, to.y, coin.position().z}, 0.35f).setEase(Ease::OutQuad);
+        }
+        co_await engine::WaitForSeconds(0.05f);
+    }
+    if (!self) co_return;
+
+    // The next level: the reset brings the main menu back, the import builds the level.
+    if (engine::Ref<GameManager> game = GameManager::Instance()) {
+        startRoutine(game->GameReset());
+        startRoutine(game->NewLevelImport());
+    }
+    if (engine::Ref<UIManager> ui = UIManager::Instance()) ui->playerPreferences.SetLastEpisodePref(-1);
+    co_await engine::WaitForSeconds(3.0f);
+    if (!self) co_return;
+
+    for (const auto& coin : coinList)
+        if (coin) scene().destroy(*coin);
+    if (engine::Ref<UIManager> ui = UIManager::Instance()) {
+        if (ui->collectButton) ui->collectButton->setInteractable(true);
+        if (ui->rewardButton) ui->rewardButton->setInteractable(true);
+    }
+}
+
+void AnimationManager::SettingsButtonAnimation() {
+    if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->ButtonClickSoundFunc();
+    const bool closing = openSettings;
+    openSettings = !openSettings;
+    if (buttons) Tween::moveLocalY(*buttons, closing ? 500.0f : 0.0f, 0.5f).setEase(Ease::OutBack);
+    if (settingsIcon) Tween::rotateAround(*settingsIcon, {0, 0, 1}, closing ? 360.0f : -360.0f, 0.35f);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The interface manager: owns the progress record and every screen layer and label of
 // the interface. At start it loads the progress and has the game manager build the level.
+#include <optional>
 #include <vector>
 
 #include "core/PlayerData.h"
@@ -60,11 +61,40 @@ public:
     int rewardCount = 0;
     int collectCount = 0;
 
+    // Loads the progress record and applies it: the sky, the settings toggles (a toggle
+    // that changes reports to its handler as a tap would), the labels, the gold per enemy
+    // hit and the punch power.
+    void LoadAllUIPreference();
+    // Sets up the main menu: the punch label, the buttons' slide-in (which arms the play
+    // action), the hand hint and the upgrade buttons.
+    void MainMenuAnimation();
+    // The large play button: starts the run once the menu buttons have arrived.
+    void PlayButton();
+    // The vibrate toggle's handler: stores the new setting.
+    void VibrateToggleFunc(bool check);
     // Opens the level-failed screen: hides the play button, shows failedCanvas and fades
     // its canvas group in over 0.5 s.
     void GameFailed();
+    // The restart button of the level-failed screen: the same level again, then the main menu.
+    void RestartButton();
+
+    // The upgrade buttons and the grants of their rewarded ads.
+    void BoxLevelUpButton();
+    void GoldLevelUpButton();
+    void BoxLevelUpRewarded();
+    void GoldLevelUpRewarded();
+
+    // The upgrade price that follows `price`: the next entry of LevelUpPriceList after the
+    // first entry equal to it; after the last entry the tenth again (the last one when the
+    // list is shorter). Empty when `price` is not in the list.
+    std::optional<int> NextLevelUpPrice(int price) const;
 
 protected:
-    // Before the first frame: loads the progress record, then builds the level.
+    // Before the first frame: loads the progress, turns vertical sync off at a target of
+    // 140 frames per second, sets up the main menu and has the game manager build the level.
     void start() override;
+
+private:
+    void ApplyPunchUpgrade(int nextPrice);
+    void ApplyGoldUpgrade(int nextPrice);
 };

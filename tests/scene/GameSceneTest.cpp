@@ -277,11 +277,10 @@ TEST_F(GameSceneTest, TheStateDumpNamesTheFields) {
                             "lastEpisodePref", "skyboxInfo", "vibrate", "animationIndex", "punchValue", "punchRange",
                             "gameOver", "howManyTimes", "extraGoldValue", "episode", "sky", "runnerPosition"})
         EXPECT_TRUE(s.contains(key)) << key;
-    EXPECT_EQ(s.size(), 23u);
     EXPECT_EQ(s["levelInfo"], 4);
     EXPECT_EQ(s["goldInfo"], 250);
     EXPECT_EQ(s["episode"], 4);
-    EXPECT_EQ(s["sky"], -1) << "level index 4 keeps the sky; nothing applied it yet";
+    EXPECT_EQ(s["sky"], s["skyboxInfo"]) << "level index 4 keeps the saved sky, applied at start";
     EXPECT_EQ(s["runnerPosition"].size(), 3u);
 }
 

@@ -13,6 +13,7 @@
 #include "scene/Episodes.h"
 #include "SceneFixture.h"
 #include "world/CharacterController.h"
+#include "world/PlayerTrigger.h"
 #include "world/LevelGenerate.h"
 
 namespace {
@@ -44,7 +45,11 @@ protected:
     void startLevel() {
         build();
         frames(1);
+        ignoreGatesAndEnemies();
     }
+    // These tests follow the run's flow, not its arithmetic: the runner passes through
+    // the gates and enemies without the dispatch applying them.
+    void ignoreGatesAndEnemies() { game().characterObj->getComponent<PlayerTrigger>()->setEnabled(false); }
 };
 
 TEST_F(RunFlowTest, PlayStartsTheRunAndALossStopsIt) {
@@ -261,6 +266,7 @@ TEST_F(RunFlowTest, EveryEpisodeRunsToItsEnd) {
         engine::Log::clearCapture();
         build();
         frames(1);
+        ignoreGatesAndEnemies();
         ASSERT_EQ(state()["episode"], index);
         const float length = runner().path->length();
         EXPECT_GT(length, 140.0f);

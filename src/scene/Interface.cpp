@@ -1,0 +1,490 @@
+#include "scene/Interface.h"
+
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "platform/engine/Log.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UIRect.h"
+#include "services/SoundManager.h"
+#include "ui/AnimationManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+// --- palette -----------------------------------------------------------------------------
+const Vec4 kWhite{1, 1, 1, 1};
+const Vec4 kInk{0.10f, 0.12f, 0.30f, 0.95f};  // text outlines
+const Vec4 kShade{0.06f, 0.08f, 0.24f, 0.62f};  // pills behind counters
+const Vec4 kPlayGreen{0.30f, 0.84f, 0.36f, 1};
+const Vec4 kPunchOrange{1.00f, 0.56f, 0.16f, 1};
+const Vec4 kGoldTurquoise{0.16f, 0.74f, 0.80f, 1};
+const Vec4 kSettingsBlue{0.33f, 0.45f, 0.86f, 1};
+const Vec4 kPanelBlue{0.20f, 0.26f, 0.52f, 0.94f};
+const Vec4 kCoinYellow{1.00f, 0.86f, 0.30f, 1};
+const Vec4 kRetryOrange{1.00f, 0.62f, 0.18f, 1};
+const Vec4 kTapPink{0.98f, 0.32f, 0.52f, 1};
+
+// The upgrade prices: a first upgrade after a level or two, then steadily dearer; from
+// the tenth price on every level costs the same.
+const std::vector<int> kPrices{100, 150, 250, 400, 600, 850, 1150, 1500, 2000, 2600};
+
+// --- widget helpers ------------------------------------------------------------------------
+GameObject& widget(Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
+                   Vec2 pivot = {0.5f, 0.5f}) {
+    GameObject& o = scene.createObject(name, &parent);
+    o.setLocalPosition({position.x, position.y, 0});
+    o.addComponent<engine::UIRect>(size, pivot);
+    return o;
+}
+
+engine::Image& image(GameObject& o, const std::string& sprite, Vec4 color = kWhite) {
+    return o.addComponent<engine::Image>(sprite.empty() ? nullptr : engine::Sprite::make(sprite), color);
+}
+
+engine::ScreenText& label(Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
+                          const std::string& text, float fontSize, Vec4 color = kWhite, bool bold = true) {
+    GameObject& o = widget(scene, name, parent, position, size);
+    auto& t = o.addComponent<engine::ScreenText>(text, fontSize, color);
+    t.bold = bold;
+    t.outlineColor = kInk;
+    t.outlineWidth = fontSize * 0.09f;
+    return t;
+}
+
+engine::Canvas& layer(Scene& scene, const std::string& name, int order, bool shown, float groupAlpha = -1) {
+    GameObject& o = scene.createObject(name);
+    auto& canvas = o.addComponent<engine::Canvas>();
+    canvas.sortingOrder = order;
+    canvas.setShown(shown);
+    if (groupAlpha >= 0) o.addComponent<engine::CanvasGroup>().alpha = groupAlpha;
+    return canvas;
+}
+
+engine::Button& button(GameObject& o) { return o.addComponent<engine::Button>(); }
+
+// A point of the canvas seen `depth` camera units in front of the camera (vertical
+// field of view 60 degrees, portrait 9:16).
+Vec3 inFrontOfCamera(Vec2 canvasPoint, float depth) {
+    constexpr float kTanHalfFov = 0.57735f;
+    constexpr float kAspect = 1080.0f / 1920.0f;
+    return {canvasPoint.x / 540.0f * depth * kTanHalfFov * kAspect, canvasPoint.y / 960.0f * depth * kTanHalfFov,
+            depth};
+}
+
+// --- effects -------------------------------------------------------------------------------
+// A fountain of sparks rising from behind an upgrade button.
+engine::ParticleSystem& sparkBurst(Scene& scene, GameObject& camera, const std::string& name, Vec2 at, Vec4 color) {
+    GameObject& o = scene.createObject(name, &camera);
+    o.setLocalPosition(inFrontOfCamera(at, 1.0f));
+    auto& p = o.addComponent<engine::ParticleSystem>();
+    p.shape = engine::ParticleSystem::Shape::Cone;
+    p.coneAngle = 40;
+    p.burstCount = 45;
+    p.duration = 0.5f;
+    p.startLifetime = 0.9f;
+    p.startSpeed = 5.0f;
+    p.startSize = 0.2f;
+    p.endSize = 0.3f;
+    p.startColor = color;
+    p.endColor = {color.r, color.g * 0.8f, color.b * 0.6f, 0};
+    p.gravityModifier = 0.8f;
+    p.drag = 1.2f;
+    p.randomness = 0.5f;
+    p.shapeRadius = 0.5f;
+    return p;
+}
+
+// Confetti shooting up from a lower corner of the screen.
+engine::ParticleSystem& confetti(Scene& scene, GameObject& camera, const std::string& name, Vec2 at, float tilt,
+                                 Vec4 color) {
+    GameObject& o = scene.createObject(name, &camera);
+    o.setLocalPosition(inFrontOfCamera(at, 1.2f));
+    o.setLocalEulerAngles({0, 0, tilt});
+    auto& p = o.addComponent<engine::ParticleSystem>();
+    p.shape = engine::ParticleSystem::Shape::Cone;
+    p.coneAngle = 22;
+    p.burstCount = 60;
+    p.rateOverTime = 26;
+    p.duration = 4.0f;
+    p.maxParticles = 240;
+    p.startLifetime = 2.2f;
+    p.startSpeed = 10.0f;
+    p.startSize = 0.22f;
+    p.endSize = 0.6f;
+    p.startColor = color;
+    p.endColor = {color.r, color.g, color.b, 0.2f};
+    p.gravityModifier = 0.55f;
+    p.drag = 0.9f;
+    p.randomness = 0.6f;
+    p.shapeRadius = 0.15f;
+    o.setActive(false);
+    return p;
+}
+
+// The tap screen's glow: a soft, ever-renewed cloud whose spread follows the object's
+// scale (0.05 at the start of a level, a little more with each tap).
+GameObject& tapGlow(Scene& scene, GameObject& camera) {
+    GameObject& o = scene.createObject("boxParticle", &camera);
+    o.setLocalPosition(inFrontOfCamera({0, -40}, 1.2f));
+    o.setLocalScale({0.05f, 0.05f, 0.05f});
+    auto& p = o.addComponent<engine::ParticleSystem>();
+    p.worldSpace = false;
+    p.looping = true;
+    p.burstCount = 30;
+    p.rateOverTime = 60;
+    p.duration = 1.0f;
+    p.maxParticles = 200;
+    p.startLifetime = 0.9f;
+    p.startSpeed = 0.9f;
+    p.startSize = 0.28f;
+    p.endSize = 1.6f;
+    p.startColor = {1.0f, 0.85f, 0.35f, 0.55f};
+    p.endColor = {1.0f, 0.45f, 0.75f, 0};
+    p.randomness = 0.5f;
+    p.shapeRadius = 0.4f;
+    p.additive = true;
+    return o;
+}
+
+// --- the layers ------------------------------------------------------------------------------
+struct Built {
+    UIManager& ui;
+    AnimationManager& anim;
+    engine::Ref<UIManager> uiRef;
+    engine::Ref<AnimationManager> animRef;
+};
+
+// A candy button with a caption; returns the button object (its Button is added here).
+GameObject& captionButton(Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
+                          Vec4 color, const std::string& caption, float fontSize) {
+    GameObject& o = widget(scene, name, parent, position, size);
+    image(o, "button", color);
+    button(o);
+    label(scene, "Caption", o, {0, 8}, {size.x - 40, size.y - 30}, caption, fontSize);
+    return o;
+}
+
+// An upgrade button: title, level, price with its icon. Fills the level and price labels
+// and the icon.
+GameObject& upgradeButton(Scene& scene, const std::string& name, GameObject& parent, float x, Vec4 color,
+                          const std::string& title, engine::Ref<engine::ScreenText>& levelLabel,
+                          engine::Ref<engine::ScreenText>& priceLabel, engine::Ref<engine::Image>& icon,
+                          const engine::SpritePtr& coin) {
+    GameObject& o = widget(scene, name, parent, {x, -545}, {420, 250});
+    image(o, "button", color);
+    // Greyed out but still legible while the player cannot afford it.
+    button(o).disabledTint = {0.70f, 0.70f, 0.74f, 0.88f};
+    label(scene, "Title", o, {0, 74}, {380, 64}, title, 50);
+    levelLabel = label(scene, name == "buyingBoxButton" ? "boxLevelTMP" : "goldLevelTMP", o, {0, 22}, {380, 44},
+                       "Level 1", 36);
+    GameObject& price = widget(scene, "Price", o, {0, -52}, {300, 84});
+    image(price, "panel", kShade);
+    GameObject& iconObject = widget(scene, name == "buyingBoxButton" ? "boxUI" : "goldUI", price, {-98, 0}, {66, 66});
+    icon = iconObject.addComponent<engine::Image>(coin);
+    priceLabel = label(scene, name == "buyingBoxButton" ? "boxLevelUpTMP" : "goldLevelUpTMP", price, {30, 0},
+                       {200, 70}, "100", 48);
+    return o;
+}
+
+void buildMainMenu(Scene& scene, Built& b) {
+    UIManager& ui = b.ui;
+    AnimationManager& anim = b.anim;
+    engine::Canvas& canvas = layer(scene, "mainMenuCanvas", 0, true);
+    GameObject& root = canvas.gameObject();
+    ui.mainMenuCanvas = canvas;
+
+    // Top bar: settings on the left, the level in the middle, the gold on the right.
+    GameObject& settings = widget(scene, "settingsButton", root, {-500, 846}, {124, 124}, {0, 0.5f});
+    image(settings, "button", kSettingsBlue);
+    button(settings).addListener([a = b.animRef] {
+        if (a) a->SettingsButtonAnimation();
+    });
+    GameObject& gear = widget(scene, "settingsIcon", settings, {62, 6}, {84, 84});
+    image(gear, "gear");
+    anim.settingsButton = settings;
+    anim.settingsIcon = gear;
+
+    ui.levelTMP = label(scene, "levelTMP", root, {0, 846}, {330, 96}, "Level 1", 70);
+
+    GameObject& counter = widget(scene, "GoldCounter", root, {338, 846}, {300, 96});
+    image(counter, "panel", kShade);
+    GameObject& coinIcon = widget(scene, "coinGoTransform", counter, {-112, 0}, {92, 92});
+    image(coinIcon, "coin");
+    anim.coinGoTransform = coinIcon;
+    auto& goldText = label(scene, "goldTMP", counter, {36, 0}, {200, 80}, "0", 58);
+    goldText.align = engine::TextAlign::Right;
+    ui.goldTMP = goldText;
+
+    // The large play button, pulsing gently.
+    GameObject& play = widget(scene, "largePlayButton", root, {0, 250}, {580, 210});
+    button(play).addListener([u = b.uiRef] {
+        if (u) u->PlayButton();
+    });
+    GameObject& playBody = widget(scene, "Body", play, {0, 0}, {580, 210});
+    image(playBody, "button", kPlayGreen);
+    label(scene, "Caption", playBody, {-34, 10}, {400, 150}, "PLAY", 112);
+    GameObject& playSign = widget(scene, "Sign", playBody, {196, 10}, {92, 92});
+    image(playSign, "arrow");
+    engine::Tween::scale(playBody, {1.07f, 1.07f, 1}, 0.55f).setEase(engine::Ease::OutQuad).setPingPong();
+    ui.largePlayButton = play;
+
+    // The two upgrade buttons, slid in from the sides by the main menu setup.
+    ui.goldSprite = engine::Sprite::make("coin");
+    ui.adsSpriteOrange = engine::Sprite::make("ad", {1.0f, 0.62f, 0.20f, 1});
+    ui.adsSpriteTour = engine::Sprite::make("ad", {0.20f, 0.86f, 0.86f, 1});
+    GameObject& box = upgradeButton(scene, "buyingBoxButton", root, -800, kPunchOrange, "PUNCH", ui.boxLevelTMP,
+                                    ui.boxLevelUpTMP, ui.boxUI, ui.goldSprite);
+    GameObject& gold = upgradeButton(scene, "buyingGoldButton", root, 800, kGoldTurquoise, "INCOME", ui.goldLevelTMP,
+                                     ui.goldLevelUpTMP, ui.goldUI, ui.goldSprite);
+    engine::Button& boxButton = *box.getComponent<engine::Button>();
+    boxButton.addListener([u = b.uiRef] {
+        if (u) u->BoxLevelUpButton();
+    });
+    engine::Button& goldButton = *gold.getComponent<engine::Button>();
+    goldButton.addListener([u = b.uiRef] {
+        if (u) u->GoldLevelUpButton();
+    });
+    // The wobble after the press, so that the refresh of the press does not cancel it.
+    for (GameObject* o : {&box, &gold})
+        o->getComponent<engine::Button>()->addListener([a = b.animRef, target = engine::Ref<GameObject>(*o)] {
+            if (a) a->GeneralButtonClick(target);
+        });
+    anim.buyingBoxButton = box;
+    anim.buyingGoldButton = gold;
+    ui.LevelUpPriceList = kPrices;
+
+    // The settings panel, dropping out of the top edge below the settings button.
+    GameObject& holder = scene.createObject("SettingsPanelHolder", &root);
+    holder.setLocalPosition({-170, 640, 0});
+    GameObject& panel = widget(scene, "buttons", holder, {0, 500}, {680, 210});
+    image(panel, "panel", kPanelBlue);
+    anim.buttons = panel;
+    struct Setting {
+        const char* name;
+        const char* caption;
+        engine::Ref<engine::Toggle>* field;
+    };
+    const Setting rows[] = {{"soundToggle", "SOUND", &ui.soundToggle},
+                            {"musicToggle", "MUSIC", &ui.musicToggle},
+                            {"vibrateToggle", "VIBRATE", &ui.vibrateToggle}};
+    for (int i = 0; i < 3; ++i) {
+        const float x = -220.0f + 220.0f * static_cast<float>(i);
+        label(scene, std::string(rows[i].caption) + "Label", panel, {x, 48}, {210, 52}, rows[i].caption, 38);
+        GameObject& t = widget(scene, rows[i].name, panel, {x, -36}, {150, 76});
+        *rows[i].field = t.addComponent<engine::Toggle>(true);
+    }
+    ui.soundToggle->addListener([](bool on) {
+        if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->MuteAllSounds(on);
+    });
+    ui.musicToggle->addListener([](bool on) {
+        if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->StopAllMusic(on);
+    });
+    ui.vibrateToggle->addListener([u = b.uiRef](bool on) {
+        if (u) u->VibrateToggleFunc(on);
+    });
+}
+
+void buildHoldMove(Scene& scene, Built& b) {
+    engine::Canvas& canvas = layer(scene, "holdMoveCanvas", 1, true, 1.0f);
+    GameObject& root = canvas.gameObject();
+    b.ui.holdMoveCanvas = canvas;
+    label(scene, "HintText", root, {0, -708}, {800, 80}, "HOLD & MOVE", 66);
+    GameObject& track = widget(scene, "Track", root, {0, -800}, {660, 20});
+    image(track, "panel", {1, 1, 1, 0.55f});
+    GameObject& right = widget(scene, "ArrowRight", root, {372, -800}, {64, 64});
+    image(right, "arrow", {1, 1, 1, 0.9f});
+    GameObject& left = widget(scene, "ArrowLeft", root, {-372, -800}, {64, 64});
+    left.setLocalEulerAngles({0, 0, 180});
+    image(left, "arrow", {1, 1, 1, 0.9f});
+    GameObject& hand = widget(scene, "hand", root, {-300, -838}, {150, 150});
+    image(hand, "hand");
+    b.anim.hand = hand;
+}
+
+void buildTapScreen(Scene& scene, Built& b, GameObject& camera) {
+    engine::Canvas& canvas = layer(scene, "clickCanvas", 2, false);
+    GameObject& root = canvas.gameObject();
+    b.ui.clickCanvas = canvas;
+
+    // Taps anywhere on the screen count.
+    GameObject& tap = widget(scene, "tapButton", root, {0, 0}, {1080, 1920});
+    button(tap);
+
+    GameObject& tapFast = widget(scene, "tapToFastImage", root, {0, -605}, {660, 180});
+    image(tapFast, "button", kTapPink);
+    label(scene, "Caption", tapFast, {0, 10}, {600, 130}, "TAP FAST!", 100);
+    GameObject& finger = widget(scene, "finger", tapFast, {250, -110}, {170, 170});
+    image(finger, "finger");
+    b.anim.tapToFastImage = tapFast;
+    b.anim.finger = finger;
+
+    GameObject& clock = widget(scene, "clockImage", root, {0, 392}, {210, 210});
+    image(clock, "clock");
+    b.ui.timeTMP = label(scene, "timeTMP", clock, {0, -185}, {240, 150}, "3", 140);
+    b.anim.clockImage = clock;
+    b.ui.clockObj = clock;
+
+    GameObject& click = widget(scene, "clickObj", root, {98, -79}, {360, 200});
+    b.ui.clickTMP = label(scene, "clickTMP", click, {0, 0}, {340, 190}, "0", 170, kCoinYellow);
+    b.anim.clickObj = click;
+
+    b.ui.boxParticle = tapGlow(scene, camera);
+}
+
+void buildGameEnd(Scene& scene, Built& b) {
+    engine::Canvas& canvas = layer(scene, "gameEndCanvas", 3, false, 0.0f);
+    GameObject& root = canvas.gameObject();
+    b.ui.gameEndCanvas = canvas;
+
+    label(scene, "Title", root, {0, 520}, {900, 150}, "AWESOME!", 130, kCoinYellow);
+
+    // The tripled reward for an ad, resting at (0, 195).
+    GameObject& reward = widget(scene, "rewardButton", root, {0, 195}, {620, 210});
+    image(reward, "button", kPlayGreen);
+    engine::Button& rewardButton = button(reward);
+    GameObject& ad = widget(scene, "AdIcon", reward, {-218, 12}, {120, 96});
+    image(ad, "ad", {0.98f, 0.45f, 0.30f, 1});
+    label(scene, "Times", reward, {-102, 12}, {120, 100}, "x3", 78);
+    GameObject& rewardCoin = widget(scene, "Coin", reward, {16, 12}, {82, 82});
+    image(rewardCoin, "coin");
+    b.ui.rewardTMP = label(scene, "rewardTMP", reward, {160, 12}, {220, 110}, "0", 84);
+    rewardButton.addListener([a = b.animRef, target = engine::Ref<GameObject>(reward)] {
+        if (a) a->GeneralButtonClick(target);
+    });
+    b.ui.rewardButton = rewardButton;
+    b.anim.rewardButton = reward;
+
+    // The plain reward, below it; shown a little later by the level-end animation.
+    GameObject& collect = widget(scene, "collectButton", root, {0, -20}, {440, 130});
+    image(collect, "button", {0.62f, 0.66f, 0.80f, 1});
+    engine::Button& collectButton = button(collect);
+    label(scene, "Caption", collect, {-64, 6}, {260, 90}, "COLLECT", 52);
+    GameObject& collectCoin = widget(scene, "Coin", collect, {96, 6}, {52, 52});
+    image(collectCoin, "coin");
+    b.ui.collectTMP = label(scene, "collectTMP", collect, {166, 6}, {110, 80}, "0", 46);
+    collectButton.addListener([a = b.animRef, target = engine::Ref<GameObject>(collect)] {
+        if (a) a->GeneralButtonClick(target);
+    });
+    collect.setActive(false);
+    b.ui.collectButton = collectButton;
+    b.anim.collectButton = collect;
+
+    // The coins of the coin flight are born here and fly to the gold counter.
+    GameObject& rewardParent = scene.createObject("rewardParent", &root);
+    rewardParent.setLocalPosition({0, 195, 0});
+    GameObject& collectParent = scene.createObject("collectParent", &root);
+    collectParent.setLocalPosition({0, -20, 0});
+    b.anim.rewardParent = rewardParent;
+    b.anim.collectParent = collectParent;
+
+    GameObject& coin = scene.createTemplate("Coin");
+    coin.addComponent<engine::UIRect>(Vec2{86, 86});
+    image(coin, "coin");
+    b.anim.coinTemplate = coin;
+}
+
+void buildFailed(Scene& scene, Built& b) {
+    engine::Canvas& canvas = layer(scene, "failedCanvas", 4, false, 0.0f);
+    GameObject& root = canvas.gameObject();
+    b.ui.failedCanvas = canvas;
+
+    GameObject& dim = widget(scene, "Dim", root, {0, 0}, {1080, 1920});
+    image(dim, "", {0.06f, 0.05f, 0.16f, 0.62f}).raycastTarget = true;
+    label(scene, "Title", root, {0, 330}, {960, 160}, "LEVEL FAILED", 118, {1.0f, 0.42f, 0.40f, 1});
+    label(scene, "Subtitle", root, {0, 200}, {900, 80}, "Your punch ran out!", 56, kWhite, false);
+    GameObject& restart =
+        captionButton(scene, "restartButton", root, {0, -160}, {600, 200}, kRetryOrange, "TRY AGAIN", 92);
+    engine::Button& restartButton = *restart.getComponent<engine::Button>();
+    restartButton.addListener([u = b.uiRef] {
+        if (u) u->RestartButton();
+    });
+    restartButton.addListener([a = b.animRef, target = engine::Ref<GameObject>(restart)] {
+        if (a) a->GeneralButtonClick(target);
+    });
+}
+
+void buildEffects(Scene& scene, Built& b, GameObject& camera) {
+    b.ui.punchLevelUpParticle = sparkBurst(scene, camera, "punchLevelUpParticle", {-246, -470}, {1.0f, 0.55f, 0.12f, 1});
+    b.ui.goldLevelUpParticle = sparkBurst(scene, camera, "goldLevelUpParticle", {246, -470}, {1.0f, 0.82f, 0.15f, 1});
+    b.ui.gameEndParticles.emplace_back(
+        confetti(scene, camera, "ConfettiLeft", {-560, -900}, -28, {1.0f, 0.35f, 0.6f, 1}));
+    b.ui.gameEndParticles.emplace_back(
+        confetti(scene, camera, "ConfettiRight", {560, -900}, 28, {0.3f, 0.85f, 1.0f, 1}));
+    b.ui.gameEndParticles.emplace_back(
+        confetti(scene, camera, "ConfettiLeftGold", {-560, -700}, -40, {1.0f, 0.88f, 0.3f, 1}));
+    b.ui.gameEndParticles.emplace_back(
+        confetti(scene, camera, "ConfettiRightGreen", {560, -700}, 40, {0.45f, 1.0f, 0.45f, 1}));
+}
+
+}  // namespace
+
+void buildInterface(Scene& scene, GameObject& camera) {
+    UIManager* ui = scene.findFirst<UIManager>();
+    AnimationManager* anim = scene.findFirst<AnimationManager>();
+    if (!ui || !anim) {
+        engine::Log::error("buildInterface: the scene has no UIManager or AnimationManager; no interface is built");
+        return;
+    }
+    Built b{*ui, *anim, engine::Ref<UIManager>(*ui), engine::Ref<AnimationManager>(*anim)};
+    buildMainMenu(scene, b);
+    buildHoldMove(scene, b);
+    buildTapScreen(scene, b, camera);
+    buildGameEnd(scene, b);
+    buildFailed(scene, b);
+    buildEffects(scene, b, camera);
+}
+
+nlohmann::json interfaceStateJson(const Scene& scene) {
+    nlohmann::json state = nlohmann::json::object();
+    const UIManager* ui = scene.findFirst<UIManager>();
+    const AnimationManager* anim = scene.findFirst<AnimationManager>();
+    if (!ui || !anim) return state;
+
+    auto shown = [](const engine::Ref<engine::Canvas>& c) { return c && c->isActiveAndEnabled(); };
+    auto alpha = [](const engine::Ref<engine::Canvas>& c) -> nlohmann::json {
+        const auto* group = c ? c->gameObject().getComponent<engine::CanvasGroup>() : nullptr;
+        return group ? nlohmann::json(group->alpha) : nlohmann::json(nullptr);
+    };
+    state["screens"] = {{"mainMenuCanvas", shown(ui->mainMenuCanvas)},
+                        {"holdMoveCanvas", shown(ui->holdMoveCanvas)},
+                        {"clickCanvas", shown(ui->clickCanvas)},
+                        {"gameEndCanvas", shown(ui->gameEndCanvas)},
+                        {"failedCanvas", shown(ui->failedCanvas)}};
+    state["screenAlpha"] = {{"holdMoveCanvas", alpha(ui->holdMoveCanvas)},
+                            {"failedCanvas", alpha(ui->failedCanvas)},
+                            {"gameEndCanvas", alpha(ui->gameEndCanvas)}};
+    state["largePlayButton"] = ui->largePlayButton && ui->largePlayButton->activeInHierarchy();
+    state["comingButton"] = anim->comingButton;
+    state["openSettings"] = anim->openSettings;
+    state["adsBoxActive"] = anim->adsBoxActive;
+    state["adsGoldActive"] = anim->adsGoldActive;
+    state["clickCount"] = ui->clickCount;
+
+    nlohmann::json labels = nlohmann::json::object();
+    const std::pair<const char*, const engine::Ref<engine::ScreenText>*> texts[] = {
+        {"goldTMP", &ui->goldTMP},           {"levelTMP", &ui->levelTMP},
+        {"goldLevelTMP", &ui->goldLevelTMP}, {"boxLevelTMP", &ui->boxLevelTMP},
+        {"goldLevelUpTMP", &ui->goldLevelUpTMP}, {"boxLevelUpTMP", &ui->boxLevelUpTMP},
+        {"timeTMP", &ui->timeTMP},           {"clickTMP", &ui->clickTMP},
+        {"rewardTMP", &ui->rewardTMP},       {"collectTMP", &ui->collectTMP}};
+    for (const auto& [name, ref] : texts)
+        if (*ref) labels[name] = (*ref)->text;
+    state["labels"] = labels;
+    return state;
+}

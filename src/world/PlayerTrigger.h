@@ -1,0 +1,19 @@
+#pragma once
+// On the runner's trigger volume: everything the runner touches on the track arrives
+// here and is told apart by its tag. A gate panel ("obstacle") hands the text of its
+// label to the punch arithmetic; an enemy ("enemy") is punched: gold, the punch sound,
+// the runner's punch animation, and a push that throws it spinning off the track.
+// Every other tag does nothing. The vibration always comes first.
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/physics/Collider.h"
+
+class PlayerTrigger : public engine::Behaviour<PlayerTrigger> {
+public:
+    // The push of a punched enemy, whose forward, up and right axes in the world are
+    // f, u and r: s x (-15000 f + 6750 u + 2500 r), s being the punch's base scale.
+    static engine::Vec3 EnemyForce(const engine::GameObject& enemy, float scalePunch);
+
+protected:
+    void onTriggerEnter(engine::Collider& other) override;
+};
