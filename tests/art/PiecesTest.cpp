@@ -55,6 +55,7 @@ TEST_F(ArtTest, TheRoadFollowsTheCurve) {
     art::RoadStyle style;
     style.segmentLength = 3;
     style.extendEnd = 0;
+    style.extendStart = 0;
     const art::Road road = art::makeRoad(level, path, hw, style);
     ASSERT_TRUE(road.root && road.surface && road.water && road.scenery);
     EXPECT_NEAR(road.segments, static_cast<int>(std::ceil(path.length() / 3)), 1);

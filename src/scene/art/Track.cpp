@@ -56,7 +56,8 @@ Road makeRoad(GameObject& parent, const engine::Path& path, float halfWidth, con
 
     float segLen = std::isfinite(style.segmentLength) ? std::clamp(style.segmentLength, 0.5f, 50.0f) : 3.0f;
     const float extra = std::isfinite(style.extendEnd) ? std::clamp(style.extendEnd, 0.0f, 100.0f) : 0.0f;
-    const float total = length + extra;
+    const float before = std::isfinite(style.extendStart) ? std::clamp(style.extendStart, 0.0f, 100.0f) : 0.0f;
+    const float total = before + length + extra;
     int n = std::max(1, static_cast<int>(std::ceil(total / segLen)));
     n = std::min(n, kMaxSegments);
     segLen = total / static_cast<float>(n);
@@ -64,7 +65,14 @@ Road makeRoad(GameObject& parent, const engine::Path& path, float halfWidth, con
     const Vec3 endPoint = path.pointAt(length);
     Vec3 endDir = path.tangentAt(length);
     if (!finite(endDir) || glm::length(endDir) < 0.5f) endDir = engine::kForward;
-    auto along = [&](float d) { return d <= length ? path.pointAt(d) : endPoint + endDir * (d - length); };
+    // Before the start it runs straight back against the first direction.
+    const Vec3 startPoint = path.pointAt(0);
+    Vec3 startDir = path.tangentAt(0);
+    if (!finite(startDir) || glm::length(startDir) < 0.5f) startDir = engine::kForward;
+    auto along = [&](float d) {
+        if (d < 0) return startPoint + startDir * d;
+        return d <= length ? path.pointAt(d) : endPoint + endDir * (d - length);
+    };
     const float thick = std::isfinite(style.thickness) ? std::clamp(style.thickness, 0.05f, 20.0f) : 1.4f;
     const float kw = std::isfinite(style.kerbWidth) ? std::clamp(style.kerbWidth, 0.0f, 5.0f) : 0.4f;
     const float kh = std::isfinite(style.kerbHeight) ? std::clamp(style.kerbHeight, 0.0f, 5.0f) : 0.22f;
@@ -77,8 +85,8 @@ Road makeRoad(GameObject& parent, const engine::Path& path, float halfWidth, con
 
     Vec3 lo(1e30f), hi(-1e30f);
     for (int i = 0; i < n; ++i) {
-        const float d0 = segLen * static_cast<float>(i);
-        const float d1 = std::min(total, d0 + segLen);
+        const float d0 = segLen * static_cast<float>(i) - before;
+        const float d1 = std::min(total - before, d0 + segLen);
         const Vec3 p0 = along(d0), p1 = along(d1);
         if (!finite(p0) || !finite(p1)) continue;
         Vec3 dir = p1 - p0;

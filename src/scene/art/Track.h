@@ -27,6 +27,7 @@ struct RoadStyle {
     // (some 190 units deep below the end ring), so the track floats high above it.
     float waterDepth = 240.0f;
     float extendEnd = 3.0f;       // the road goes on this far past the path's end (into the ring)
+    float extendStart = 16.0f;    // and starts this far behind the path's start (under the camera)
     bool water = true;
     bool scenery = true;
     std::uint32_t seed = 7;       // placement of the scenery
