@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 #include "core/GameManager.h"
 #include "core/Tags.h"
@@ -28,6 +28,8 @@ constexpr float kLookAhead = 28.0f;   // units of track the bot reads ahead
 // half a panel's (or an enemy's) behind it.
 constexpr float kPassed = 1.0f;
 constexpr float kMaxPixelsPerFrame = 24.0f;
+// A left panel subtracts at most 79: from 80 on, no gate can end the run.
+constexpr float kSafePower = 80.0f;
 constexpr float kRestX = 540.0f, kPointerY = 500.0f;
 
 // Something on the track ahead, in the runner's terms.
@@ -72,26 +74,23 @@ Autoplay::Autoplay(engine::Scene& scene, Settings settings) : scene_(scene), set
 
 float Autoplay::evaluate(const std::string& label, float power, bool* known) {
     *known = false;
-    if (label.empty()) return power;
     // The operator is the first character; "÷" takes two bytes in UTF-8.
-    std::string op, digits;
-    if (label.rfind("\xC3\xB7", 0) == 0) {
-        op = "/";
-        digits = label.substr(2);
-    } else {
-        op = label.substr(0, 1);
-        digits = label.substr(1);
-    }
+    constexpr std::string_view kDivide = "\xC3\xB7";
+    const std::string_view text = label;
+    const bool divide = text.starts_with(kDivide);
+    const std::string_view digits = text.substr(divide ? kDivide.size() : std::min<std::size_t>(1, text.size()));
     int n = 0;
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (ec != std::errc() || ptr != digits.data() + digits.size()) return power;
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) return power;
+    const float operand = static_cast<float>(n);
     *known = true;
-    if (op == "+") return power + n;
-    if (op == "-") return power - n;
-    if (op == "X") return power * n;
-    if (op == "/") return n ? power / n : power;
-    *known = false;
-    return power;
+    if (divide) return n ? power / operand : power;
+    switch (text.front()) {
+        case '+': return power + operand;
+        case '-': return power - operand;
+        case 'X': return power * operand;
+        default: *known = false; return power;
+    }
 }
 
 float Autoplay::targetOffset(float power) const {
@@ -128,8 +127,9 @@ float Autoplay::targetOffset(float power) const {
 
     const Ahead& first = ahead.front();
     if (first.enemy) {
-        // A punch costs 3 power and pays gold: take it when it is safe, dodge it otherwise.
-        const bool take = settings_.worse || power > 6;
+        // A punch costs 3 power and pays gold: take it while the power stays well clear of
+        // what a two-panel gate of two subtractions can take, dodge it otherwise.
+        const bool take = settings_.worse || power - 3 >= kSafePower;
         if (take) return first.offset;
         const float away = first.offset > 0 ? first.offset - 2.6f : first.offset + 2.6f;
         return std::abs(current - first.offset) > 1.5f ? current : away;
@@ -146,7 +146,6 @@ float Autoplay::targetOffset(float power) const {
         const float v = evaluate(a.label, power, &known);
         choices.push_back({a.offset, known ? v : power});
     }
-    if (std::getenv("BOTDEBUG")) for (auto& a : ahead) std::fprintf(stderr, "   ahead d=%.1f x=%.2f '%s' enemy=%d\n", a.distance, a.offset, a.label.c_str(), a.enemy);
     if (choices.size() == 1) {
         const float x = choices[0].offset;
         choices.push_back({x > 0 ? x - 3.1f : x + 3.1f, power});  // miss the panel
@@ -161,7 +160,7 @@ void Autoplay::steer(float target, float dt) {
     auto cc = CharacterController::Instance();
     auto gm = GameManager::Instance();
     if (!cc || !gm->characterSpline) return;
-    target = std::clamp(target, cc->xMinLimit, cc->xMaxLimit);
+    target = std::max(cc->xMinLimit, std::min(target, cc->xMaxLimit));
     if (!held_ || pointer_.x < 60 || pointer_.x > 1020) {
         // (Re)grip the screen in the middle: a press never moves the runner.
         if (held_) {
@@ -201,12 +200,8 @@ void Autoplay::beforeFrame(float dt) {
                 if (ui && ui->largePlayButton && ui->largePlayButton->activeInHierarchy()) click("largePlayButton");
             }
             break;
-        case Phase::Running: {
-            const float t = targetOffset(gm->punchValue);
-            if (std::getenv("BOTDEBUG")) std::fprintf(stderr, "t=%.2f d=%.1f x=%.2f target=%.2f power=%g held=%d px=%.0f\n", scene_.time().time, gm->characterSpline->distance, gm->characterSpline->motionOffset.x, t, gm->punchValue, held_, pointer_.x);
-            steer(t, dt);
-            break;
-        }
+        case Phase::Running:
+            steer(targetOffset(gm->punchValue), dt);
             break;
         case Phase::Finishing:
         case Phase::Failed:

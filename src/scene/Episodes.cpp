@@ -35,7 +35,12 @@ constexpr float kPanelWidth = 3.0f;
 constexpr float kPanelHeight = 2.6f;
 constexpr float kSinglePanelMaxX = kRoadHalfWidth - kPanelWidth / 2;  // 1.75
 constexpr float kPropMinX = 4.5f;
-constexpr float kEnemyMass = 20.0f;
+// A punch (about 16000 units of force for one 0.02 s physics step) throws an enemy of
+// this mass off at about 30 units per second down the track and 13 upwards, twice the
+// runner's height above the road at its highest, spinning; the air slows it a little,
+// and it falls away below the road some 70 units on.
+constexpr float kEnemyMass = 10.0f;
+constexpr float kEnemyDrag = 0.3f;
 
 const std::initializer_list<const char*> kPropKinds = {"tree", "rock", "lamp", "flag", "dancer", "arch"};
 
@@ -310,6 +315,7 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
         auto& body = enemy.addComponent<engine::Rigidbody>();
         body.useGravity = false;
         body.mass = kEnemyMass;
+        body.drag = kEnemyDrag;
         enemy.addComponent<engine::Animator>().setController(Controllers::enemy());
         enemy.addComponent<EnemyTrigger>();
         // Fixed children: the figure, its shadow, and the punch effect on the third child.
