@@ -59,7 +59,7 @@ std::shared_ptr<const engine::AnimatorController> makeAnimatorControllerEnemy() 
         .state("Idle", AnimationClip::make("guard", 0.9f))
         .state("Blow", AnimationClip::make("blow_fly", 1.0f))
         .entry("Idle")
-        .anyState("Blow").whenTrigger(P::Blow)
+        .anyState("Blow", true).whenTrigger(P::Blow)  // every punch replays the hit
         .build();
 }
 
