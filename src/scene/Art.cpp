@@ -46,7 +46,8 @@ void makeGiantFigure(GameObject& figure) { art::makeGiantFigure(figure); }
 void makeDancingGiantFigure(GameObject& figure) { art::makeDancingGiantFigure(figure); }
 
 void makeFist(GameObject& punch) {
-    art::makeGlove(punch);
+    // A fist-sized glove at power 0: the power scales it up to ten times.
+    art::makeGlove(punch, 0.55f);
     // The runner's figure carries the punch at its right wrist, so the glove swings with
     // the punches while the game scales it with the power.
     if (GameObject* runner = punch.parent())
