@@ -1,5 +1,6 @@
 // The whole game for 10 s of play through the offscreen renderer at 540 x 960: resident
-// memory at the end (target: at most 80 MB) and heap allocations of steady-state frames.
+// memory at the end (target: at most 80 MB) and heap allocations of steady-state frames
+// (target: none), with the autoplay bot's own allocations counted apart.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/Autoplay.h"
 #include "platform/device/PersistentData.h"
@@ -38,6 +40,10 @@ long residentKilobytes() {
 }
 }  // namespace
 
+// The counting allocator hands out malloc's memory, so free() is the right release
+// (GCC cannot see that the two belong together).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -45,6 +51,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 static void BM_TenSecondsOfPlay(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -68,28 +75,36 @@ static void BM_TenSecondsOfPlay(benchmark::State& state) {
         config.assetsFolder = std::string(GP_SOURCE_DIR) + "/assets";
         buildGameScene(scene, config);
         glasspunch::Autoplay bot(scene, {false, 1, stdout});
-        long long steadyAllocs = 0, steadyFrames = 0;
+        // The game's frame (scene, drawing, present) is counted apart from the bot, which
+        // stands in for the player's finger and is no part of the game.
+        long long steadyAllocs = 0, botAllocs = 0, steadyFrames = 0;
         for (int frame = 0; frame < 600; ++frame) {
-            const long long before = g_allocations.load();
+            const long long start = g_allocations.load();
             bot.beforeFrame(1.0f / 60);
+            const long long afterBot = g_allocations.load();
             scene.frame(1.0f / 60);
+            const long long afterScene = g_allocations.load();
             bot.afterFrame();
+            const long long afterBotAgain = g_allocations.load();
             renderer->render(scene, 540, 960);
             window->present();
             if (frame >= 300) {  // running down the track, past the menu
-                steadyAllocs += g_allocations.load() - before;
+                botAllocs += (afterBot - start) + (afterBotAgain - afterScene);
+                steadyAllocs += (afterScene - afterBot) + (g_allocations.load() - afterBotAgain);
                 ++steadyFrames;
             }
         }
         state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
         state.counters["allocs/frame"] = double(steadyAllocs) / double(steadyFrames);
+        state.counters["bot_allocs/frame"] = double(botAllocs) / double(steadyFrames);
     }
 }
 BENCHMARK(BM_TenSecondsOfPlay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The floor under the figure above: a bare SDL window with a GL context drawing cleared
 // frames (the software rasterizer and its compiler are most of it). Run each benchmark in
-// its own process (--benchmark_filter), since resident memory only grows.
+// its own process (--benchmark_filter=Play, =Bare, =OneTriangle), since resident memory
+// only grows.
 static void BM_BareWindow(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     for (auto _ : state) {
@@ -114,5 +129,60 @@ static void BM_BareWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The floor under any drawing at all: the same window drawing one flat triangle with the
+// smallest shader program. Compiling a shader and running it the first time brings in
+// the driver's compiler and code generator, whatever the shader does.
+static void BM_OneTriangle(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (auto _ : state) {
+        SDL_Init(SDL_INIT_VIDEO);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_Window* w = SDL_CreateWindow("triangle", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_GLContext c = w ? SDL_GL_CreateContext(w) : nullptr;
+        if (!c) {
+            state.SkipWithError("no GL context");
+            return;
+        }
+        const char* vs = "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0, 1); }\n";
+        const char* fs = "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(1, 0.5, 0, 1); }\n";
+        GLuint program = glCreateProgram();
+        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+            GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        glReleaseShaderCompiler();
+        const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.0f, 0.5f};
+        GLuint vao = 0, vbo = 0;
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        for (int i = 0; i < 600; ++i) {
+            glClearColor(0.3f, 0.6f, 0.9f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glUseProgram(program);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            SDL_GL_SwapWindow(w);
+            glFinish();
+        }
+        state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
+        glDeleteBuffers(1, &vbo);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+        SDL_GL_DeleteContext(c);
+        SDL_DestroyWindow(w);
+    }
+}
+BENCHMARK(BM_OneTriangle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

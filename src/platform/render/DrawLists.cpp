@@ -8,15 +8,19 @@
 namespace engine {
 
 namespace {
-constexpr int kSlot = kSpriteCell + 4;  // picture plus a 2-pixel gutter each side
-constexpr int kSlotsPerRow = kSpriteAtlasWidth / kSlot;
-constexpr int kSlotCount = kSlotsPerRow * (kSpriteAtlasHeight / kSlot);
+constexpr int kSlotsPerRow = kSpriteAtlasWidth / kSpriteSlot;
+constexpr int kSlotCount = kSlotsPerRow * (kSpriteAtlasHeight / kSpriteSlot);
+// Slots start on multiples of 4 pixels, so the smaller levels of one slot are made from
+// that slot alone.
+static_assert(kSpriteSlot % (1 << (kSpriteLevels - 1)) == 0);
 
 std::uint8_t toByte(float v) {
     if (!(v > 0)) return 0;  // also NaN
     if (v >= 1) return 255;
     return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
+
+constexpr std::size_t kSlotBytes = static_cast<std::size_t>(kSpriteSlot) * kSpriteSlot * 4;
 }  // namespace
 
 std::uint32_t packColor(Vec4 c) {
@@ -24,13 +28,20 @@ std::uint32_t packColor(Vec4 c) {
            (static_cast<std::uint32_t>(toByte(c.b)) << 16) | (static_cast<std::uint32_t>(toByte(c.a)) << 24);
 }
 
-SpriteAtlas::SpriteAtlas() : pixels_(static_cast<std::size_t>(kSpriteAtlasWidth) * kSpriteAtlasHeight * 4, 0) {
+SpriteAtlas::SpriteAtlas() {
+    SpriteSlotImage white{0, 0, std::vector<std::uint8_t>(kSlotBytes, 0)};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            for (int k = 0; k < 4; ++k) pixels_[(static_cast<std::size_t>(y) * kSpriteAtlasWidth + x) * 4 + k] = 255;
+            for (int k = 0; k < 4; ++k) white.rgba[(static_cast<std::size_t>(y) * kSpriteSlot + x) * 4 + k] = 255;
+    pending_.push_back(std::move(white));
 }
 
 Vec2 SpriteAtlas::whiteUv() const { return {4.0f / kSpriteAtlasWidth, 4.0f / kSpriteAtlasHeight}; }
+
+void SpriteAtlas::markClean() {
+    pending_.clear();
+    pending_.shrink_to_fit();  // sprites are drawn in a burst at the start, rarely later
+}
 
 const SpriteEntry& SpriteAtlas::get(const std::string& name) {
     auto it = entries_.find(name);
@@ -46,19 +57,20 @@ const SpriteEntry& SpriteAtlas::get(const std::string& name) {
         for (const SpriteLayerArt& layer : art.layers) {
             if (entry.layerCount >= static_cast<int>(entry.layers.size())) break;
             int slot = nextSlot_++;
-            int sx = (slot % kSlotsPerRow) * kSlot + 2, sy = (slot / kSlotsPerRow) * kSlot + 2;
+            SpriteSlotImage image{(slot % kSlotsPerRow) * kSpriteSlot, (slot / kSlotsPerRow) * kSpriteSlot,
+                                  std::vector<std::uint8_t>(kSlotBytes, 0)};
             // Stored premultiplied, so filtering and smaller levels have no dark fringes.
             for (int y = 0; y < kSpriteCell; ++y) {
                 const std::uint8_t* src = &layer.rgba[static_cast<std::size_t>(y) * kSpriteCell * 4];
-                std::uint8_t* dst = &pixels_[(static_cast<std::size_t>(sy + y) * kSpriteAtlasWidth + sx) * 4];
+                std::uint8_t* dst = &image.rgba[(static_cast<std::size_t>(y + 2) * kSpriteSlot + 2) * 4];
                 for (int x = 0; x < kSpriteCell; ++x) {
                     unsigned a = src[x * 4 + 3];
                     for (int k = 0; k < 3; ++k) dst[x * 4 + k] = static_cast<std::uint8_t>((src[x * 4 + k] * a + 127) / 255);
                     dst[x * 4 + 3] = static_cast<std::uint8_t>(a);
                 }
             }
-            dirtyMin_ = std::min(dirtyMin_, sy - 2);
-            dirtyMax_ = std::max(dirtyMax_, sy + kSpriteCell + 2);
+            const int sx = image.x + 2, sy = image.y + 2;
+            pending_.push_back(std::move(image));
             SpriteLayerSlot& s = entry.layers[entry.layerCount++];
             // Half a texel in, so filtering never reaches the neighbouring slot.
             s.uv0 = {(sx + 0.5f) / kSpriteAtlasWidth, (sy + 0.5f) / kSpriteAtlasHeight};
@@ -71,53 +83,18 @@ const SpriteEntry& SpriteAtlas::get(const std::string& name) {
     return entries_.emplace(name, entry).first->second;
 }
 
-SpriteMips::SpriteMips() {
-    for (int l = 0; l < kLevels; ++l) {
-        levels_[l].assign(static_cast<std::size_t>(width(l)) * height(l) * 4, 0);
-        dirtyMin_[l] = 0;
-        dirtyMax_[l] = height(l);
-    }
-}
-
-void SpriteMips::markClean() {
-    for (int l = 0; l < kLevels; ++l) {
-        dirtyMin_[l] = height(l);
-        dirtyMax_[l] = 0;
-    }
-}
-
-void SpriteMips::downsample(int level, int y0, int y1) {
-    const std::vector<std::uint8_t>& src = levels_[level - 1];
-    std::vector<std::uint8_t>& dst = levels_[level];
-    const int sw = width(level - 1), w = width(level);
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* r0 = &src[static_cast<std::size_t>(2 * y) * sw * 4];
-        const std::uint8_t* r1 = r0 + static_cast<std::size_t>(sw) * 4;
-        std::uint8_t* out = &dst[static_cast<std::size_t>(y) * w * 4];
+void halveRgba(const std::uint8_t* src, int width, int height, std::vector<std::uint8_t>& out) {
+    const int w = width / 2, h = height / 2;
+    out.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* r0 = src + static_cast<std::size_t>(2 * y) * width * 4;
+        const std::uint8_t* r1 = r0 + static_cast<std::size_t>(width) * 4;
+        std::uint8_t* o = &out[static_cast<std::size_t>(y) * w * 4];
         for (int x = 0; x < w * 4; ++x) {
             int c = x % 4, px = (x / 4) * 8 + c;
-            out[x] = static_cast<std::uint8_t>((r0[px] + r0[px + 4] + r1[px] + r1[px + 4] + 2) / 4);
+            o[x] = static_cast<std::uint8_t>((r0[px] + r0[px + 4] + r1[px] + r1[px + 4] + 2) / 4);
         }
     }
-    dirtyMin_[level] = std::min(dirtyMin_[level], y0);
-    dirtyMax_[level] = std::max(dirtyMax_[level], y1);
-}
-
-bool SpriteMips::update(SpriteAtlas& sprites) {
-    if (!sprites.dirty()) return dirtyMax_[0] > dirtyMin_[0];
-    const std::size_t row = static_cast<std::size_t>(kSpriteAtlasWidth) * 4;
-    int y0 = std::max(0, sprites.dirtyMinRow()), y1 = std::min(kSpriteAtlasHeight, sprites.dirtyMaxRow());
-    std::copy(sprites.pixels().begin() + static_cast<std::ptrdiff_t>(y0 * row),
-              sprites.pixels().begin() + static_cast<std::ptrdiff_t>(y1 * row), levels_[0].begin() + static_cast<std::ptrdiff_t>(y0 * row));
-    sprites.markClean();
-    dirtyMin_[0] = std::min(dirtyMin_[0], y0);
-    dirtyMax_[0] = std::max(dirtyMax_[0], y1);
-    for (int l = 1; l < kLevels; ++l) {
-        y0 = y0 / 2;
-        y1 = std::min((y1 + 1) / 2, height(l));
-        downsample(l, y0, y1);
-    }
-    return true;
 }
 
 void appendQuad(std::vector<FlatVertex>& out, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec2 uvTL, Vec2 uvBR,

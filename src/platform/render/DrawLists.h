@@ -33,6 +33,11 @@ std::uint32_t packColor(Vec4 c);
 
 inline constexpr int kSpriteAtlasWidth = 1024;
 inline constexpr int kSpriteAtlasHeight = 256;
+// Levels of the sprite texture: the full size and two smaller ones, box filtered here
+// so the renderer never asks the driver to make them.
+inline constexpr int kSpriteLevels = 3;
+// The atlas is a grid of square slots, a picture plus a 2-pixel gutter each side.
+inline constexpr int kSpriteSlot = kSpriteCell + 4;
 
 struct SpriteLayerSlot {
     Vec2 uv0, uv1;  // top-left and bottom-right of the picture
@@ -47,6 +52,13 @@ struct SpriteEntry {
     float sliceCorner = 0;    // corner size in canvas units
 };
 
+// One slot of the atlas drawn since the last upload: kSpriteSlot x kSpriteSlot pixels,
+// RGBA premultiplied, rows from the top, its top-left corner at (x, y) of the atlas.
+struct SpriteSlotImage {
+    int x = 0, y = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 class SpriteAtlas {
 public:
     SpriteAtlas();
@@ -54,42 +66,23 @@ public:
     // warning and comes back as not known (drawn as a plain rectangle). The name
     // "~particle" is the soft dot of particles.
     const SpriteEntry& get(const std::string& name);
-    Vec2 whiteUv() const;  // a texel of plain white
-    // kSpriteAtlasWidth x kSpriteAtlasHeight, RGBA premultiplied, rows from the top.
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    bool dirty() const { return dirtyMax_ > dirtyMin_; }
-    int dirtyMinRow() const { return dirtyMin_; }
-    int dirtyMaxRow() const { return dirtyMax_; }
-    void markClean() { dirtyMin_ = kSpriteAtlasHeight; dirtyMax_ = 0; }
-
-private:
-    std::vector<std::uint8_t> pixels_;
-    std::unordered_map<std::string, SpriteEntry> entries_;
-    int nextSlot_ = 1;  // slot 0 holds the white texels
-    int dirtyMin_ = 0, dirtyMax_ = kSpriteAtlasHeight;
-};
-
-// The sprite atlas with two smaller levels (box filtered here, so the renderer never
-// asks the driver to make them) and the rows of each level that changed since the last
-// upload.
-class SpriteMips {
-public:
-    static constexpr int kLevels = 3;
-    SpriteMips();
-    // Takes over what changed in the sprites; true when anything did.
-    bool update(SpriteAtlas& sprites);
-    int width(int level) const { return kSpriteAtlasWidth >> level; }
-    int height(int level) const { return kSpriteAtlasHeight >> level; }
-    const std::vector<std::uint8_t>& pixels(int level) const { return levels_[level]; }
-    int dirtyMinRow(int level) const { return dirtyMin_[level]; }
-    int dirtyMaxRow(int level) const { return dirtyMax_[level]; }
+    Vec2 whiteUv() const;  // a texel of plain white (in the first slot)
+    // The slots drawn since the last markClean(), for the renderer to upload. The atlas
+    // keeps no picture of its own beyond these: the texture is the only full copy, and
+    // the parts of it no slot has been drawn into are transparent black.
+    const std::vector<SpriteSlotImage>& pending() const { return pending_; }
+    bool dirty() const { return !pending_.empty(); }
     void markClean();
 
 private:
-    void downsample(int level, int y0, int y1);
-    std::array<std::vector<std::uint8_t>, kLevels> levels_;
-    std::array<int, kLevels> dirtyMin_{}, dirtyMax_{};
+    std::vector<SpriteSlotImage> pending_;
+    std::unordered_map<std::string, SpriteEntry> entries_;
+    int nextSlot_ = 1;  // slot 0 holds the white texels
 };
+
+// The picture at half the size (w and h even), each pixel the mean of a 2 x 2 block;
+// out is resized to fit. Pixels are 4 bytes.
+void halveRgba(const std::uint8_t* pixels, int width, int height, std::vector<std::uint8_t>& out);
 
 struct TextStyle {
     float size = 1;             // units per line

@@ -124,13 +124,17 @@ std::unique_ptr<FontAtlas> FontAtlas::open(const std::string& regularPath, const
     atlas->ascent_ = static_cast<float>(TTF_FontAscent(f));
     atlas->descent_ = static_cast<float>(TTF_FontDescent(f));
     atlas->lineHeight_ = atlas->ascent_ - atlas->descent_;
-    atlas->pixels_.assign(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight, 0);
     return atlas;
 }
 
 FontAtlas::~FontAtlas() {
     for (void* f : fonts_)
         if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
+}
+
+void FontAtlas::markClean() {
+    pending_.clear();
+    pending_.shrink_to_fit();  // glyphs come in a burst at the start, rarely later
 }
 
 const GlyphInfo& FontAtlas::glyph(char32_t cp, bool bold) {
@@ -222,6 +226,7 @@ GlyphInfo FontAtlas::render(char32_t cp, bool bold) {
     }
     distance2d(outside, w, h);
     distance2d(inside, w, h);
+    GlyphCell cell{shelfX_, shelfY_, w, h, std::vector<std::uint8_t>(cover.size())};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * w + x;
@@ -230,9 +235,9 @@ GlyphInfo FontAtlas::render(char32_t cp, bool bold) {
             float c = cover[i];
             if (c > 0.0f && c < 1.0f) d = 0.5f - c;
             float v = 0.5f - d / (2.0f * kSpread);
-            pixels_[static_cast<std::size_t>(shelfY_ + y) * kAtlasWidth + shelfX_ + x] =
-                static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+            cell.pixels[i] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
         }
+    pending_.push_back(std::move(cell));
 
     info.u0 = shelfX_;
     info.v0 = shelfY_;
@@ -241,8 +246,6 @@ GlyphInfo FontAtlas::render(char32_t cp, bool bold) {
     info.left = static_cast<float>(x0 - pad);
     // The surface's top row is the font's ascent line.
     info.top = ascent_ - static_cast<float>(y0 - pad);
-    dirtyMin_ = std::min(dirtyMin_, shelfY_);
-    dirtyMax_ = std::max(dirtyMax_, shelfY_ + h);
     shelfX_ += w + 1;
     shelfH_ = std::max(shelfH_, h);
     return info;

@@ -2,7 +2,8 @@
 // Glyphs of the two game fonts (regular and bold) as signed distance fields in one
 // single-channel atlas image, added as text first needs them. Distance fields keep
 // text sharp at any size and give outlines for free. No GL here: the renderer uploads
-// the image when it changes.
+// each new glyph's cell, and the atlas keeps no picture of its own after that (the
+// texture is the only full copy; where no glyph has been drawn it holds zero).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace engine {
+
+// A glyph cell drawn since the last upload: width x height distances (0.5 = the
+// outline), rows from the top, its top-left corner at (x, y) of the atlas.
+struct GlyphCell {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+};
 
 struct GlyphInfo {
     bool present = false;   // in the atlas (false: the font has no such glyph; skipped)
@@ -44,13 +52,10 @@ public:
     // Width of one line of text in pixels (no line breaks).
     float measure(std::u32string_view line, bool bold);
 
-    // kAtlasWidth x kAtlasHeight distances, rows from the top (0.5 = the outline).
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    // Rows changed since the last markClean() (the renderer uploads them).
-    bool dirty() const { return dirtyMax_ > dirtyMin_; }
-    int dirtyMinRow() const { return dirtyMin_; }
-    int dirtyMaxRow() const { return dirtyMax_; }
-    void markClean() { dirtyMin_ = kAtlasHeight; dirtyMax_ = 0; }
+    // Cells drawn since the last markClean() (the renderer uploads them).
+    const std::vector<GlyphCell>& pending() const { return pending_; }
+    bool dirty() const { return !pending_.empty(); }
+    void markClean();
     int glyphCount() const { return static_cast<int>(cache_[0].size() + cache_[1].size()); }
 
 private:
@@ -59,9 +64,8 @@ private:
 
     void* fonts_[2] = {nullptr, nullptr};  // TTF_Font*
     std::unordered_map<char32_t, GlyphInfo> cache_[2];
-    std::vector<std::uint8_t> pixels_;
+    std::vector<GlyphCell> pending_;
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
-    int dirtyMin_ = kAtlasHeight, dirtyMax_ = 0;
     float lineHeight_ = 0, ascent_ = 0, descent_ = 0;
     bool fullWarned_ = false;
 };

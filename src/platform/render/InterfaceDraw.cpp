@@ -36,8 +36,8 @@ bool usable(const Vec4& c) { return std::isfinite(c.r) && std::isfinite(c.g) && 
 
 class Builder {
 public:
-    Builder(FontAtlas& font, SpriteAtlas& sprites, std::vector<FlatVertex>& out)
-        : font_(font), sprites_(sprites), out_(out) {}
+    Builder(FontAtlas& font, SpriteAtlas& sprites, std::vector<FlatVertex>& out, std::u32string& decoded)
+        : font_(font), sprites_(sprites), out_(out), decoded_(decoded) {}
 
     int drawn = 0;
 
@@ -184,16 +184,23 @@ private:
     FontAtlas& font_;
     SpriteAtlas& sprites_;
     std::vector<FlatVertex>& out_;
-    std::u32string decoded_;
+    std::u32string& decoded_;
 };
 
 }  // namespace
 
 int buildInterface(Scene& scene, FontAtlas& font, SpriteAtlas& sprites, std::vector<FlatVertex>& out) {
+    InterfaceScratch scratch;
+    return buildInterface(scene, font, sprites, out, scratch);
+}
+
+int buildInterface(Scene& scene, FontAtlas& font, SpriteAtlas& sprites, std::vector<FlatVertex>& out,
+                   InterfaceScratch& scratch) {
     UISystem* ui = scene.findSystem<UISystem>();
     if (!ui) return 0;
-    Builder b(font, sprites, out);
-    for (Canvas* canvas : ui->canvasesInDrawOrder()) {
+    Builder b(font, sprites, out, scratch.text);
+    ui->canvasesInDrawOrder(scratch.layers);
+    for (Canvas* canvas : scratch.layers) {
         if (!canvas || !canvas->isActiveAndEnabled()) continue;
         GameObject& root = canvas->gameObject();
         if (canvasOf(root) != canvas) continue;  // an inner canvas draws with its outer layer

@@ -19,6 +19,9 @@ struct Builder {
     void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, Vec3 outward) {
         Vec3 pa = m.vertices[a].position, pb = m.vertices[b].position, pc = m.vertices[c].position;
         Vec3 n = glm::cross(pb - pa, pc - pa);
+        // The pinched rows at a pole make triangles without area: they would cover no
+        // pixel and only cost vertex and set-up work.
+        if (glm::dot(n, n) < 1e-12f) return;
         if (glm::dot(n, outward) < 0) std::swap(b, c);
         m.indices.insert(m.indices.end(), {a, b, c});
     }

@@ -60,6 +60,9 @@ void ParticleSystem::emit(int count) {
     int cap = std::clamp(maxParticles, 0, kParticleCeiling);
     int room = cap - static_cast<int>(particles_.size());
     count = std::min(count, room);
+    if (count <= 0) return;
+    // Room for the most that can live at once, so emitting later never reallocates.
+    if (particles_.capacity() < static_cast<std::size_t>(cap)) particles_.reserve(static_cast<std::size_t>(cap));
     for (int i = 0; i < count; ++i) spawnOne();
 }
 

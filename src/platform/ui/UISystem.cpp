@@ -15,11 +15,12 @@ namespace engine {
 
 namespace {
 
-// Sibling indices from the scene root down to the object: comparing two paths
-// lexicographically gives hierarchy (drawing) order. The index among the scene's roots
-// is left to the caller (first entry, -1 here), which finds them all in one pass.
-std::vector<int> hierarchyPath(const GameObject& object, const GameObject*& root) {
-    std::vector<int> path;
+// Fills path with the sibling indices from the scene root down to the object and returns
+// that root: comparing two paths lexicographically gives hierarchy (drawing) order. The
+// index among the scene's roots is left to the caller (first entry, -1 here), which
+// finds them all in one pass.
+const GameObject* hierarchyPath(const GameObject& object, std::vector<int>& path) {
+    path.clear();
     const GameObject* o = &object;
     for (; o->parent(); o = o->parent()) {
         const GameObject* p = o->parent();
@@ -30,9 +31,8 @@ std::vector<int> hierarchyPath(const GameObject& object, const GameObject*& root
             }
     }
     path.push_back(-1);
-    root = o;
     std::reverse(path.begin(), path.end());
-    return path;
+    return o;
 }
 
 const char* kindOf(const Selectable& s) {
@@ -139,51 +139,49 @@ void UISystem::removeCanvas(Canvas& canvas) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
 }
 
-namespace {
-// Outermost live canvases (the layers), each with its hierarchy path.
-struct Layer {
-    Canvas* canvas;
-    std::vector<int> path;
-};
-std::vector<Layer> layersOf(const std::vector<Ref<Canvas>>& canvases) {
-    std::vector<Layer> layers;
-    std::vector<const GameObject*> roots;
-    for (auto& ref : canvases) {
+std::size_t UISystem::sortedLayers(bool drawingOrder) const {
+    std::size_t count = 0;
+    layerRoots_.clear();
+    for (auto& ref : canvases_) {
         Canvas* c = ref.get();
         if (!c || c->pendingDestroy() || c->gameObject().isTemplate()) continue;
         if (canvasOf(c->gameObject()) != c) continue;  // nested: part of an outer layer
-        const GameObject* root = nullptr;
-        layers.push_back({c, hierarchyPath(c->gameObject(), root)});
-        roots.push_back(root);
+        if (count == layers_.size()) layers_.emplace_back();
+        Layer& layer = layers_[count++];
+        layer.canvas = c;
+        layerRoots_.push_back(hierarchyPath(c->gameObject(), layer.path));
     }
-    if (layers.empty()) return layers;
-    const auto& sceneRoots = layers.front().canvas->scene().roots();
-    std::size_t left = layers.size();
+    if (count == 0) return 0;
+    const auto& sceneRoots = layers_.front().canvas->scene().roots();
+    std::size_t left = count;
     for (std::size_t i = 0; i < sceneRoots.size() && left > 0; ++i)
-        for (std::size_t k = 0; k < layers.size(); ++k)
-            if (roots[k] == sceneRoots[i].get()) {
-                layers[k].path.front() = static_cast<int>(i);
+        for (std::size_t k = 0; k < count; ++k)
+            if (layerRoots_[k] == sceneRoots[i].get()) {
+                layers_[k].path.front() = static_cast<int>(i);
                 --left;
             }
-    return layers;
-}
-void sortByHierarchy(std::vector<Layer>& layers) {
-    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.path < b.path; });
-}
-void sortByDrawing(std::vector<Layer>& layers) {
-    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
-        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    // Insertion sort: stable, in place (swapping paths moves no elements), and there are
+    // only a handful of layers.
+    auto before = [drawingOrder](const Layer& a, const Layer& b) {
+        if (drawingOrder && a.canvas->sortingOrder != b.canvas->sortingOrder)
+            return a.canvas->sortingOrder < b.canvas->sortingOrder;
         return a.path < b.path;
-    });
+    };
+    for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t j = i; j > 0 && before(layers_[j], layers_[j - 1]); --j) std::swap(layers_[j], layers_[j - 1]);
+    return count;
 }
-}  // namespace
 
 std::vector<Canvas*> UISystem::canvasesInDrawOrder() const {
-    std::vector<Layer> layers = layersOf(canvases_);
-    sortByDrawing(layers);
     std::vector<Canvas*> out;
-    for (auto& l : layers) out.push_back(l.canvas);
+    canvasesInDrawOrder(out);
     return out;
+}
+
+void UISystem::canvasesInDrawOrder(std::vector<Canvas*>& out) const {
+    out.clear();
+    const std::size_t count = sortedLayers(true);
+    for (std::size_t i = 0; i < count; ++i) out.push_back(layers_[i].canvas);
 }
 
 // --- hit testing ----------------------------------------------------------------------
@@ -196,12 +194,11 @@ bool UISystem::isReachable(const Selectable& widget) const {
 
 Selectable* UISystem::hitTest(Vec2 p) const {
     if (!insideCanvas(p)) return nullptr;
-    std::vector<Layer> layers = layersOf(canvases_);
-    sortByDrawing(layers);
     std::vector<Candidate> candidates;
-    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-        const GameObject& root = layer->canvas->gameObject();
-        if (!layer->canvas->enabled()) continue;
+    for (std::size_t i = sortedLayers(true); i-- > 0;) {
+        Canvas* canvas = layers_[i].canvas;
+        const GameObject& root = canvas->gameObject();
+        if (!canvas->enabled()) continue;
         candidates.clear();
         collectLayer(root, candidates);
         for (auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
@@ -230,8 +227,11 @@ Selectable* UISystem::hitTestScreen(Vec2 pixel) const { return hitTest(toCanvas(
 // --- pointer --------------------------------------------------------------------------
 
 void UISystem::step(float) {
-    // A copy: a click may change the scene, and with it the input's lists.
-    const std::vector<Input::Event> events = scene_.input().frameEvents();
+    // A copy: a click may change the scene, and with it the input's lists. The copy
+    // lives in events_ between frames so that it keeps its storage.
+    std::vector<Input::Event> events;
+    events.swap(events_);
+    events.assign(scene_.input().frameEvents().begin(), scene_.input().frameEvents().end());
     for (const Input::Event& e : events) {
         switch (e.kind) {
             case Input::EventKind::Press: onPress(e.position); break;
@@ -239,6 +239,8 @@ void UISystem::step(float) {
             case Input::EventKind::Release: onRelease(e.position); break;
         }
     }
+    events.clear();
+    events_.swap(events);
 }
 
 void UISystem::onPress(Vec2 pixel) {
@@ -265,23 +267,27 @@ void UISystem::onRelease(Vec2 pixel) {
 // --- scripts and tests ----------------------------------------------------------------
 
 namespace {
+// Calls fn for every candidate widget of the layers, in hierarchy order. The widgets are
+// gathered first, so fn may look at the interface freely.
 template <class Fn>
-void forEachWidget(const std::vector<Ref<Canvas>>& canvases, Fn&& fn) {
-    std::vector<Layer> layers = layersOf(canvases);
-    sortByHierarchy(layers);
+void forEachWidget(const std::vector<Canvas*>& layers, Fn&& fn) {
     std::vector<Candidate> candidates;
-    for (auto& layer : layers) {
-        candidates.clear();
-        collectLayer(layer.canvas->gameObject(), candidates);
-        for (auto& c : candidates)
-            if (c.widget) fn(*c.widget);
-    }
+    for (Canvas* layer : layers) collectLayer(layer->gameObject(), candidates);
+    for (auto& c : candidates)
+        if (c.widget) fn(*c.widget);
 }
 }  // namespace
 
+std::vector<Canvas*> UISystem::layersInHierarchyOrder() const {
+    std::vector<Canvas*> out;
+    const std::size_t count = sortedLayers(false);
+    for (std::size_t i = 0; i < count; ++i) out.push_back(layers_[i].canvas);
+    return out;
+}
+
 std::vector<Selectable*> UISystem::widgetsByName(const std::string& objectName) const {
     std::vector<Selectable*> out;
-    forEachWidget(canvases_, [&](Selectable& s) {
+    forEachWidget(layersInHierarchyOrder(), [&](Selectable& s) {
         if (s.gameObject().name == objectName) out.push_back(&s);
     });
     return out;
@@ -289,7 +295,7 @@ std::vector<Selectable*> UISystem::widgetsByName(const std::string& objectName) 
 
 std::vector<UISystem::WidgetInfo> UISystem::widgets() const {
     std::vector<WidgetInfo> out;
-    forEachWidget(canvases_, [&](Selectable& s) {
+    forEachWidget(layersInHierarchyOrder(), [&](Selectable& s) {
         WidgetInfo info;
         info.name = s.gameObject().name;
         info.kind = kindOf(s);

@@ -8,10 +8,12 @@
 // Presses in a letterbox bar reach nothing.
 //
 // The system is created by the first Canvas that wakes up.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Canvas.h"
@@ -55,6 +57,9 @@ public:
 
     // Registered layers in drawing order (lowest first), shown or not.
     std::vector<Canvas*> canvasesInDrawOrder() const;
+    // The same into out (cleared first); reuses out's storage and the system's own, so a
+    // frame that draws the interface this way allocates nothing once the layers settle.
+    void canvasesInDrawOrder(std::vector<Canvas*>& out) const;
 
     // Called by Canvas.
     void addCanvas(Canvas& canvas);
@@ -66,9 +71,23 @@ private:
     void onRelease(Vec2 pixel);
     Vec2 toCanvas(Vec2 pixel) const;
 
+    // A layer (outermost live canvas) with its hierarchy path: sibling indices from the
+    // scene root down, compared lexicographically for hierarchy order.
+    struct Layer {
+        Canvas* canvas = nullptr;
+        std::vector<int> path;
+    };
+    // Fills layers_ with the current layers in drawing order (or hierarchy order) and
+    // returns how many there are; entries past that are kept for their storage.
+    std::size_t sortedLayers(bool drawingOrder) const;
+    std::vector<Canvas*> layersInHierarchyOrder() const;
+
     Scene& scene_;
     std::vector<Ref<Canvas>> canvases_;
     Ref<Selectable> pressed_;
+    mutable std::vector<Layer> layers_;
+    mutable std::vector<const GameObject*> layerRoots_;
+    std::vector<Input::Event> events_;
 };
 
 }  // namespace engine

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
+
+#include <malloc.h>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -64,12 +67,65 @@ struct TransparentItem {
     int sequence = 0;
 };
 
+// An opaque mesh to draw: sorted by mesh slot, then front to back.
+struct OpaqueItem {
+    int slot;
+    float distance;
+    int index;  // into opaqueInstances
+};
+
 struct MeshRange {
     int firstIndex = 0;
     int indexCount = 0;
+    Vec3 lo{0}, hi{0};  // local bounding box
     float minY = 0, maxY = 0;
     Vec3 centre{0};
     float radius = 1;
+};
+
+// A conservative bound of what a draw covers on screen, in normalised device coordinates.
+struct ScreenRect {
+    float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
+    float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
+
+    // Adds a point in clip coordinates; one at or behind the eye's plane could land
+    // anywhere, so it makes the rectangle the whole screen.
+    void add(const Vec4& clip) {
+        if (!(clip.w > 1e-5f) || !std::isfinite(clip.x + clip.y)) {
+            x0 = y0 = -std::numeric_limits<float>::infinity();
+            x1 = y1 = std::numeric_limits<float>::infinity();
+            return;
+        }
+        float x = clip.x / clip.w, y = clip.y / clip.w;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    void add(const ScreenRect& r) {
+        x0 = std::min(x0, r.x0);
+        y0 = std::min(y0, r.y0);
+        x1 = std::max(x1, r.x1);
+        y1 = std::max(y1, r.y1);
+    }
+    // Overlap with a margin (a couple of pixels), so that pixels on a shared edge count.
+    bool overlaps(const ScreenRect& r, float marginX, float marginY) const {
+        return x0 - marginX < r.x1 && r.x0 - marginX < x1 && y0 - marginY < r.y1 && r.y0 - marginY < y1;
+    }
+};
+
+// A transparent draw with what it covers, and the group it is drawn in.
+struct TransparentCmd {
+    DrawCmd cmd;
+    ScreenRect rect;
+    int next = -1;  // the next command of its group
+};
+
+// Transparent draws of one shader, drawn one after the other.
+struct TransparentGroup {
+    bool flat;  // world text and particles (else meshes)
+    ScreenRect rect;
+    int first, last;  // commands
 };
 
 Vec4 materialColor(const Material* m) { return m ? m->color : Vec4(0.82f, 0.82f, 0.85f, 1); }
@@ -94,8 +150,9 @@ constexpr const char32_t* kCommonGlyphs =
 struct Renderer::Impl {
     std::unique_ptr<FontAtlas> font;
     SpriteAtlas sprites;
-    SpriteMips spriteMips;
+    std::vector<std::uint8_t> halfSlot, quarterSlot;  // smaller levels of an uploaded slot
     std::thread artWorker;
+    bool startArtReleased = false;
 
     GLuint meshProgram = 0, flatProgram = 0;
     struct {
@@ -107,7 +164,6 @@ struct Renderer::Impl {
     GLuint flatVao = 0, flatVbo = 0, quadIbo = 0;
     int quadIboCapacity = 0;
     GLuint spriteTexture = 0, glyphTexture = 0;
-    bool texturesMade = false;
     // Mesh slots: kind * kMeshDetailCount + detail.
     static constexpr int kSlots = kMeshKindCount * kMeshDetailCount;
     std::array<MeshRange, kSlots> ranges{};
@@ -117,7 +173,8 @@ struct Renderer::Impl {
     int fboW = 0, fboH = 0;
 
     // Per-frame lists, kept between frames so drawing does not allocate.
-    std::array<std::vector<std::pair<float, MeshInstance>>, kSlots> opaque;
+    std::vector<OpaqueItem> opaque;
+    std::vector<MeshInstance> opaqueInstances;
     std::vector<MeshInstance> transparentInstances;
     std::vector<TransparentItem> transparent;
     std::vector<MeshInstance> instances;
@@ -126,8 +183,19 @@ struct Renderer::Impl {
     std::vector<const ParticleSystem*> particleSystems;
     std::vector<FlatVertex> flat;
     std::vector<DrawCmd> cmds;
+    std::vector<TransparentCmd> transparentCmds;
+    std::vector<TransparentGroup> transparentGroups;
     std::u32string decoded;
+    InterfaceScratch interfaceScratch;
     std::array<Vec4, 6> frustum{};
+    // Fences set after each frame's commands, oldest first. A frame waits for the oldest
+    // before its own GL work once kFramesInFlight are pending, so the driver never holds
+    // more than that many frames. (A window's buffer swap paces the frames on most
+    // drivers; an offscreen one does not, and the software rasterizer would then queue
+    // frame after frame, each with all its binned triangles.)
+    static constexpr int kFramesInFlight = 2;
+    std::array<GLsync, kFramesInFlight> framesDone{};
+    int framesPending = 0;
 
     bool init(std::string& error);
     void warmUp();
@@ -148,8 +216,11 @@ struct Renderer::Impl {
     void uploadAtlas();
     bool ensureOffscreen(int w, int h);
     void draw(Scene& scene, int w, int h, bool drawInterface, RenderStats& stats);
+    void waitForOldestFrame();
     bool visible(const Vec3& centre, float radius) const;
     void setInstanceAttributes(int firstInstance);
+    void groupTransparent(int w, int h);
+    ScreenRect flatRect(int firstQuad, int quads, const Mat4& viewProj) const;
 };
 
 // --- set-up ---------------------------------------------------------------------------
@@ -160,6 +231,9 @@ bool Renderer::Impl::init(std::string& error) {
     if (!meshProgram) return false;
     flatProgram = gl::buildProgram(kFlatVertex, kFlatFragment, "interface", error);
     if (!flatProgram) return false;
+    // These two are all the renderer ever compiles: the driver may drop its compiler's
+    // tables now (several megabytes on Mesa; made again should anything compile later).
+    if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     meshU = {loc(meshProgram, "uViewProj"), loc(meshProgram, "uCamPos"),   loc(meshProgram, "uToSun"),
@@ -185,6 +259,8 @@ bool Renderer::Impl::init(std::string& error) {
             lo = glm::min(lo, v.position);
             hi = glm::max(hi, v.position);
         }
+        r.lo = lo;
+        r.hi = hi;
         r.minY = lo.y;
         r.maxY = hi.y;
         r.centre = (lo + hi) * 0.5f;
@@ -236,6 +312,18 @@ bool Renderer::Impl::init(std::string& error) {
 
     glBindVertexArray(0);
     ensureQuadIndices(1024);
+    // Room for a busy frame up front, so the lists rarely grow while the game runs.
+    opaque.reserve(1024);
+    opaqueInstances.reserve(1024);
+    instances.reserve(1024);
+    transparent.reserve(256);
+    transparentInstances.reserve(256);
+    shadowInstances.reserve(128);
+    labels.reserve(64);
+    particleSystems.reserve(16);
+    cmds.reserve(128);
+    transparentCmds.reserve(128);
+    transparentGroups.reserve(64);
 
     // Sprites: mipmapped colour. Glyphs: one channel of distance, no smaller levels
     // (the distance field stays smooth when minified).
@@ -248,20 +336,32 @@ bool Renderer::Impl::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, SpriteMips::kLevels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kSpriteLevels - 1);
     glBindTexture(GL_TEXTURE_2D, glyphTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    // Storage now, so the shaders warm up with the textures they will sample.
+    // Storage now, so the shaders warm up with the textures they will sample, cleared
+    // to zero; the atlases then send only what they draw.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kSpriteAtlasWidth) * 4 * 16, 0);
+    auto clearLevel = [&](int level, int width, int height, GLenum format, int bytesPerPixel) {
+        const int rows = static_cast<int>(zeros.size()) / (width * bytesPerPixel);
+        for (int y = 0; y < height; y += rows)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, width, std::min(rows, height - y), format, GL_UNSIGNED_BYTE,
+                            zeros.data());
+    };
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasWidth, FontAtlas::kAtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
                  nullptr);
+    clearLevel(0, FontAtlas::kAtlasWidth, FontAtlas::kAtlasHeight, GL_RED, 1);
     glBindTexture(GL_TEXTURE_2D, spriteTexture);
-    for (int level = 0; level < SpriteMips::kLevels; ++level)
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, spriteMips.width(level), spriteMips.height(level), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+    for (int level = 0; level < kSpriteLevels; ++level) {
+        const int w = kSpriteAtlasWidth >> level, h = kSpriteAtlasHeight >> level;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        clearLevel(level, w, h, GL_RGBA, 4);
+    }
 
     GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {
@@ -299,40 +399,40 @@ void Renderer::Impl::ensureQuadIndices(int quads) {
 }
 
 void Renderer::Impl::uploadAtlas() {
+    if (!sprites.dirty() && !font->dirty()) return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!texturesMade) {
-        // The first upload takes the whole pictures (the unused parts are zero).
-        spriteMips.update(sprites);
+    if (sprites.dirty()) {
         glBindTexture(GL_TEXTURE_2D, spriteTexture);
-        for (int level = 0; level < SpriteMips::kLevels; ++level)
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, spriteMips.width(level), spriteMips.height(level), GL_RGBA,
-                            GL_UNSIGNED_BYTE, spriteMips.pixels(level).data());
-        spriteMips.markClean();
-        glBindTexture(GL_TEXTURE_2D, glyphTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasWidth, FontAtlas::kAtlasHeight, GL_RED, GL_UNSIGNED_BYTE,
-                        font->pixels().data());
-        font->markClean();
-        texturesMade = true;
-        return;
-    }
-    if (spriteMips.update(sprites)) {
-        glBindTexture(GL_TEXTURE_2D, spriteTexture);
-        for (int level = 0; level < SpriteMips::kLevels; ++level) {
-            int y0 = spriteMips.dirtyMinRow(level), y1 = spriteMips.dirtyMaxRow(level);
-            if (y1 <= y0) continue;
-            const std::uint8_t* rows =
-                spriteMips.pixels(level).data() + static_cast<std::size_t>(y0) * spriteMips.width(level) * 4;
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, y0, spriteMips.width(level), y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                            rows);
+        for (const SpriteSlotImage& slot : sprites.pending()) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, kSpriteSlot, kSpriteSlot, GL_RGBA, GL_UNSIGNED_BYTE,
+                            slot.rgba.data());
+            const std::uint8_t* level = slot.rgba.data();
+            int size = kSpriteSlot;
+            for (int l = 1; l < kSpriteLevels; ++l) {
+                std::vector<std::uint8_t>& out = (l % 2) ? halfSlot : quarterSlot;
+                halveRgba(level, size, size, out);
+                size /= 2;
+                glTexSubImage2D(GL_TEXTURE_2D, l, slot.x >> l, slot.y >> l, size, size, GL_RGBA, GL_UNSIGNED_BYTE,
+                                out.data());
+                level = out.data();
+            }
         }
-        spriteMips.markClean();
+        sprites.markClean();
     }
     if (font->dirty()) {
-        int y0 = font->dirtyMinRow(), y1 = std::min(font->dirtyMaxRow(), FontAtlas::kAtlasHeight);
         glBindTexture(GL_TEXTURE_2D, glyphTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, FontAtlas::kAtlasWidth, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
-                        font->pixels().data() + static_cast<std::size_t>(y0) * FontAtlas::kAtlasWidth);
+        for (const GlyphCell& cell : font->pending())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, cell.width, cell.height, GL_RED, GL_UNSIGNED_BYTE,
+                            cell.pixels.data());
         font->markClean();
+    }
+    if (!startArtReleased) {
+        // The start-up art was drawn on the worker thread, in that thread's own heap: its
+        // scratch and the pictures just sent are free now, but the few long-lived
+        // entries the worker also made keep that heap from shrinking by itself, and no
+        // other thread allocates there. Give its free pages back once.
+        startArtReleased = true;
+        malloc_trim(0);
     }
 }
 
@@ -433,6 +533,8 @@ bool Renderer::Impl::ensureOffscreen(int w, int h) {
 
 void Renderer::Impl::destroy() {
     finishArt();
+    for (int i = 0; i < framesPending; ++i) glDeleteSync(framesDone[i]);
+    framesPending = 0;
     GLuint programs[] = {meshProgram, flatProgram};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
@@ -452,6 +554,55 @@ void Renderer::Impl::destroy() {
 
 // --- one frame --------------------------------------------------------------------------
 
+void Renderer::Impl::waitForOldestFrame() {
+    if (framesPending < kFramesInFlight) return;
+    // Bounded, so a lost context or a stuck driver cannot hang the game.
+    constexpr GLuint64 kTimeout = 2'000'000'000;  // nanoseconds
+    glClientWaitSync(framesDone[0], GL_SYNC_FLUSH_COMMANDS_BIT, kTimeout);
+    glDeleteSync(framesDone[0]);
+    std::copy(framesDone.begin() + 1, framesDone.end(), framesDone.begin());
+    --framesPending;
+}
+
+ScreenRect Renderer::Impl::flatRect(int firstQuad, int quads, const Mat4& viewProj) const {
+    ScreenRect rect;
+    const auto begin = static_cast<std::size_t>(firstQuad) * 4, end = begin + static_cast<std::size_t>(quads) * 4;
+    for (std::size_t i = begin; i < end; ++i) rect.add(viewProj * Vec4(flat[i].position, 1.0f));
+    return rect;
+}
+
+// Transparent draws blend, and write no depth: their order only matters where they cover
+// the same pixels. Each switch between the mesh and the flat shader costs the software
+// rasterizer a whole copy of its shading state in every frame it holds, and glass panels
+// with their labels would switch at every item. So a draw moves up into the latest group
+// of its own shader when nothing it would pass over overlaps it on screen; the picture
+// is the same, pixel for pixel.
+void Renderer::Impl::groupTransparent(int w, int h) {
+    const float marginX = 4.0f / static_cast<float>(w), marginY = 4.0f / static_cast<float>(h);
+    for (int i = 0; i < static_cast<int>(transparentCmds.size()); ++i) {
+        TransparentCmd& c = transparentCmds[i];
+        const bool isFlat = c.cmd.kind == CmdKind::WorldText;
+        int target = -1;
+        for (int g = static_cast<int>(transparentGroups.size()) - 1; g >= 0; --g) {
+            if (transparentGroups[g].flat == isFlat) {
+                target = g;
+                break;
+            }
+            if (transparentGroups[g].rect.overlaps(c.rect, marginX, marginY)) break;
+        }
+        if (target < 0) {
+            transparentGroups.push_back({isFlat, c.rect, i, i});
+            continue;
+        }
+        TransparentGroup& group = transparentGroups[target];
+        group.rect.add(c.rect);
+        transparentCmds[group.last].next = i;
+        group.last = i;
+    }
+    for (const TransparentGroup& group : transparentGroups)
+        for (int i = group.first; i >= 0; i = transparentCmds[i].next) cmds.push_back(transparentCmds[i].cmd);
+}
+
 bool Renderer::Impl::visible(const Vec3& c, float r) const {
     for (const Vec4& p : frustum)
         if (glm::dot(Vec3(p), c) + p.w < -r) return false;
@@ -467,7 +618,8 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
     Camera* camera = Camera::main(scene);
     const SkyMaterial* sky = settings.skybox.get();
 
-    for (auto& list : opaque) list.clear();
+    opaque.clear();
+    opaqueInstances.clear();
     transparentInstances.clear();
     transparent.clear();
     instances.clear();
@@ -476,6 +628,8 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
     particleSystems.clear();
     flat.clear();
     cmds.clear();
+    transparentCmds.clear();
+    transparentGroups.clear();
 
     Mat4 viewProj(1.0f);
     Vec3 camPos(0), camForward(0, 0, 1), camRight(1, 0, 0), camUp(0, 1, 0);
@@ -546,7 +700,8 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
                                        static_cast<int>(transparentInstances.size())});
                 transparentInstances.push_back(inst);
             } else {
-                opaque[slot].push_back({distance, inst});
+                opaque.push_back({slot, distance, static_cast<int>(opaqueInstances.size())});
+                opaqueInstances.push_back(inst);
             }
             ++stats.meshes;
         }
@@ -588,7 +743,8 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
                     transparent.push_back({0, distance, ItemKind::Mesh, kind, static_cast<int>(transparentInstances.size())});
                     transparentInstances.push_back(inst);
                 } else {
-                    opaque[kind].push_back({distance, inst});
+                    opaque.push_back({kind, distance, static_cast<int>(opaqueInstances.size())});
+                    opaqueInstances.push_back(inst);
                 }
             }
         }
@@ -617,15 +773,18 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
         }
 
         // Opaque: per mesh kind, front to back.
-        for (int k = 0; k < kSlots; ++k) {
-            auto& list = opaque[k];
-            if (list.empty()) continue;
-            for (auto& e : list)
-                if (!std::isfinite(e.first)) e.first = 0;
-            std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            DrawCmd c{CmdKind::OpaqueMeshes, k, static_cast<int>(instances.size()), static_cast<int>(list.size())};
-            for (const auto& e : list) instances.push_back(e.second);
-            cmds.push_back(c);
+        for (OpaqueItem& e : opaque)
+            if (!std::isfinite(e.distance)) e.distance = 0;
+        std::sort(opaque.begin(), opaque.end(), [](const OpaqueItem& a, const OpaqueItem& b) {
+            if (a.slot != b.slot) return a.slot < b.slot;
+            if (a.distance != b.distance) return a.distance < b.distance;
+            return a.index < b.index;
+        });
+        for (const OpaqueItem& e : opaque) {
+            if (cmds.empty() || cmds.back().kind != CmdKind::OpaqueMeshes || cmds.back().mesh != e.slot)
+                cmds.push_back({CmdKind::OpaqueMeshes, e.slot, static_cast<int>(instances.size()), 0});
+            ++cmds.back().count;
+            instances.push_back(opaqueInstances[e.index]);
         }
     }
     if (camera && sky) {
@@ -668,13 +827,23 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
         return a.sequence < b.sequence;
     });
     for (const TransparentItem& item : transparent) {
-        DrawCmd* last = cmds.empty() ? nullptr : &cmds.back();
+        TransparentCmd* last = transparentCmds.empty() ? nullptr : &transparentCmds.back();
         if (item.kind == ItemKind::Mesh) {
-            if (last && last->kind == CmdKind::TransparentMeshes && last->mesh == item.mesh)
-                ++last->count;
-            else
-                cmds.push_back({CmdKind::TransparentMeshes, item.mesh, static_cast<int>(instances.size()), 1});
-            instances.push_back(transparentInstances[item.index]);
+            const MeshInstance& inst = transparentInstances[item.index];
+            const MeshRange& range = ranges[item.mesh];
+            ScreenRect rect;
+            const Mat4 toClip = viewProj * inst.model;
+            for (int corner = 0; corner < 8; ++corner)
+                rect.add(toClip * Vec4(corner & 1 ? range.hi.x : range.lo.x, corner & 2 ? range.hi.y : range.lo.y,
+                                       corner & 4 ? range.hi.z : range.lo.z, 1.0f));
+            if (last && last->cmd.kind == CmdKind::TransparentMeshes && last->cmd.mesh == item.mesh) {
+                ++last->cmd.count;
+                last->rect.add(rect);
+            } else {
+                transparentCmds.push_back(
+                    {{CmdKind::TransparentMeshes, item.mesh, static_cast<int>(instances.size()), 1}, rect});
+            }
+            instances.push_back(inst);
         } else if (item.kind == ItemKind::Label) {
             const TextLabel& t = *labels[item.index];
             const Mat4& m = t.gameObject().localToWorld();
@@ -698,10 +867,13 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
             int quads = appendText(*font, decoded, style, origin, ax, ay, flat);
             stats.glyphs += quads;
             if (quads == 0) continue;
-            if (last && last->kind == CmdKind::WorldText && last->depthTest == t.depthTest)
-                last->count += quads;
-            else
-                cmds.push_back({CmdKind::WorldText, 0, first, quads, t.depthTest});
+            ScreenRect rect = flatRect(first, quads, viewProj);
+            if (last && last->cmd.kind == CmdKind::WorldText && last->cmd.depthTest == t.depthTest) {
+                last->cmd.count += quads;
+                last->rect.add(rect);
+            } else {
+                transparentCmds.push_back({{CmdKind::WorldText, 0, first, quads, t.depthTest}, rect});
+            }
         } else {
             const ParticleSystem& ps = *particleSystems[item.index];
             Mat4 toWorld = ps.worldSpace ? Mat4(1) : ps.gameObject().localToWorld();
@@ -726,19 +898,24 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
                 ++quads;
             }
             if (quads == 0) continue;
-            if (last && last->kind == CmdKind::WorldText && last->depthTest)
-                last->count += quads;
-            else
-                cmds.push_back({CmdKind::WorldText, 0, first, quads, true});
+            ScreenRect rect = flatRect(first, quads, viewProj);
+            if (last && last->cmd.kind == CmdKind::WorldText && last->cmd.depthTest) {
+                last->cmd.count += quads;
+                last->rect.add(rect);
+            } else {
+                transparentCmds.push_back({{CmdKind::WorldText, 0, first, quads, true}, rect});
+            }
         }
     }
+    groupTransparent(w, h);
 
     int interfaceFirst = static_cast<int>(flat.size() / 4);
-    if (drawInterface) stats.widgets = buildInterface(scene, *font, sprites, flat);
+    if (drawInterface) stats.widgets = buildInterface(scene, *font, sprites, flat, interfaceScratch);
     int interfaceQuads = static_cast<int>(flat.size() / 4) - interfaceFirst;
     if (interfaceQuads > 0) cmds.push_back({CmdKind::Interface, 0, interfaceFirst, interfaceQuads});
 
     // --- GL -----------------------------------------------------------------------------
+    waitForOldestFrame();
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -869,6 +1046,8 @@ void Renderer::Impl::draw(Scene& scene, int w, int h, bool drawInterface, Render
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) framesDone[framesPending++] = fence;
+    glFlush();
 }
 
 // --- Renderer -----------------------------------------------------------------------------
