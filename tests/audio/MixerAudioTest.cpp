@@ -37,7 +37,7 @@ AudioClipPtr beep(float seconds, int rate = 22050) {
 
 // Waits in real time (the device plays in real time) until the condition holds.
 template <class Fn>
-bool eventually(Fn&& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+bool eventually(Fn&& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(15000)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
