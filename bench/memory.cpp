@@ -101,6 +101,16 @@ static void BM_TenSecondsOfPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_TenSecondsOfPlay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A hidden 540 x 960 window with a GL 3.3 core context and nothing of the game's.
+SDL_GLContext openBareWindow(const char* title, SDL_Window*& window) {
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    window = SDL_CreateWindow(title, 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return window ? SDL_GL_CreateContext(window) : nullptr;
+}
+
 // The floor under the figure above: a bare SDL window with a GL context drawing cleared
 // frames (the software rasterizer and its compiler are most of it). Run each benchmark in
 // its own process (--benchmark_filter=Play, =Bare, =OneTriangle), since resident memory
@@ -108,12 +118,8 @@ BENCHMARK(BM_TenSecondsOfPlay)->Iterations(1)->Unit(benchmark::kMillisecond);
 static void BM_BareWindow(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     for (auto _ : state) {
-        SDL_Init(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_Window* w = SDL_CreateWindow("bare", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        SDL_GLContext c = w ? SDL_GL_CreateContext(w) : nullptr;
+        SDL_Window* w = nullptr;
+        SDL_GLContext c = openBareWindow("bare", w);
         if (!c) {
             state.SkipWithError("no GL context");
             return;
@@ -136,12 +142,8 @@ BENCHMARK(BM_BareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 static void BM_OneTriangle(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     for (auto _ : state) {
-        SDL_Init(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_Window* w = SDL_CreateWindow("triangle", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        SDL_GLContext c = w ? SDL_GL_CreateContext(w) : nullptr;
+        SDL_Window* w = nullptr;
+        SDL_GLContext c = openBareWindow("triangle", w);
         if (!c) {
             state.SkipWithError("no GL context");
             return;

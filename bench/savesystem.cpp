@@ -6,6 +6,8 @@
 // The files go to $GP_BENCH_DIR when set, else to the system's temporary directory.
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -107,26 +109,6 @@ void BM_BareRead(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRead)->Name("load/bare open+read+close")->UseRealTime()->Repetitions(5);
 
-// Console output, keeping the real time per iteration of every repetition for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-    std::optional<double> median(const std::string& name) const {
-        const auto it = times.find(name);
-        if (it == times.end() || it->second.empty()) return std::nullopt;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times;
-};
 
 void printRatio(const RatioReporter& r, const char* what, const std::string& game, const std::string& bare,
                 const char* target) {

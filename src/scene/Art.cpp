@@ -54,9 +54,6 @@ void makeFist(GameObject& punch) {
         if (auto* pose = runner->getComponentInChildren<art::FigureAnimator>()) pose->glove = punch;
 }
 
-// Figures carry their own blob shadows.
-void makeShadow(GameObject&, float) {}
-
 void makeRoad(GameObject& road, const engine::Path& path, float halfWidth) { art::makeRoad(road, path, halfWidth); }
 
 void makeProp(GameObject& prop, const std::string& kind) { art::makeProp(prop, kind); }

@@ -21,15 +21,14 @@ void makeLighting(engine::RenderSettings& settings);
 // Far scenery around the tracks (a sea far below the road).
 void makeBackdrop(engine::GameObject& parent);
 
-// Figures stand on their object's origin and look along its +z.
+// Figures stand on their object's origin, look along its +z and bring their own blob
+// shadow.
 void makeRunnerFigure(engine::GameObject& figure);
 void makeEnemyFigure(engine::GameObject& figure);
 void makeGiantFigure(engine::GameObject& figure);
 void makeDancingGiantFigure(engine::GameObject& figure);
 // The fist on the punch object (whose scale shows the punch power: keep it small at 1).
 void makeFist(engine::GameObject& punch);
-// A soft blob shadow on the road below the object.
-void makeShadow(engine::GameObject& object, float radius);
 
 // The road along a path, from its start to a little beyond its end.
 void makeRoad(engine::GameObject& road, const engine::Path& path, float halfWidth);

@@ -318,9 +318,10 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
         body.drag = kEnemyDrag;
         enemy.addComponent<engine::Animator>().setController(Controllers::enemy());
         enemy.addComponent<EnemyTrigger>();
-        // Fixed children: the figure, its shadow, and the punch effect on the third child.
+        // Fixed children: the figure (which brings its own blob shadow), a spare slot, and
+        // the punch effect on the third child.
         Art::makeEnemyFigure(scene.createObject("Figure", &enemy));
-        Art::makeShadow(scene.createObject("Shadow", &enemy), 0.55f);
+        scene.createObject("Shadow", &enemy);
         engine::GameObject& hit = scene.createObject("PunchParticles", &enemy);
         hit.setLocalPosition({0, 1.2f, 0});
         Art::makePunchParticles(hit.addComponent<engine::ParticleSystem>());

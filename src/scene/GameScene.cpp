@@ -201,7 +201,6 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     runner.addComponent<PlayerTrigger>();
     GameObject& figure = scene.createObject("Figure", &runner);
     Art::makeRunnerFigure(figure);
-    Art::makeShadow(figure, 0.5f);
 
     GameObject& punch = scene.createObject("Punch", &runner);
     punch.setLocalPosition({0.36f, 1.05f, 0.42f});
