@@ -6,12 +6,15 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
+#include <chrono>
 
 #include <SDL.h>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
+#include "app/FrameStats.h"
 #include "app/InputScript.h"
 #include "platform/audio/Audio.h"
 #include "platform/device/PersistentData.h"
@@ -69,6 +72,12 @@ struct ScriptActions : ScriptPlayer::Actions {
     }
 };
 
+std::uint64_t freshSeed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 struct Graphics {
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
@@ -103,7 +112,8 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         }
     }
 
-    engine::Scene scene(o.seed);
+    // Headless runs repeat from their seed.
+    engine::Scene scene(o.seed.value_or(1));
     scene.input().setScreenSize(1080, 1920);
     GameConfig config;
     config.assetsFolder = assets;
@@ -127,7 +137,9 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     const bool untilBotDone = bot && o.seconds < 0;
     if (endTime < 0) endTime = o.screenshot.empty() ? ((player || bot) ? 0 : 10) : o.screenshotAt;
     bool shotTaken = o.screenshot.empty();
+    FrameStats stats;
     for (;;) {
+        const auto began = std::chrono::steady_clock::now();
         const double next = scene.time().time + dt;
         if (player) player->beforeFrame(next, actions);
         if (bot) bot->beforeFrame(dt);
@@ -138,10 +150,12 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
             shotTaken = true;
             if (!gfx->renderer->saveScreenshot(scene, o.screenshot)) return 1;
         }
+        if (o.stats) stats.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         const bool scriptDone = !player || player->finished();
         const bool botDone = !untilBotDone || bot->finished();
         if (scriptDone && botDone && shotTaken && scene.time().time + 1e-6 >= endTime) break;
     }
+    if (o.stats) std::printf("%s\n", stats.summary().c_str());
     if (!o.stateJson.empty() && !writeState(scene, o.stateJson)) return 1;
     return 0;
 }
@@ -149,7 +163,8 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
 int runWindowed(const Options& o, const std::string& assets, Graphics& gfx) {
     engine::Audio::openDevice();  // falls back to silence without a device
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
-    engine::Scene scene(o.seed);
+    // Every launch in the window plays differently unless a seed is asked for.
+    engine::Scene scene(o.seed ? *o.seed : freshSeed());
     GameConfig config;
     config.assetsFolder = assets;
     config.headless = false;
@@ -159,6 +174,7 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx) {
         std::fprintf(stderr, "glasspunch: %s\n", e.what());
         return 1;
     }
+    FrameStats stats;
     while (!gfx.window->quitRequested()) {
         if (o.seconds >= 0 && scene.time().time >= o.seconds) break;
         gfx.window->pollEvents(scene.input());
@@ -166,7 +182,9 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx) {
         if (gfx.window->canDraw())
             gfx.renderer->render(scene, gfx.window->drawableWidth(), gfx.window->drawableHeight());
         gfx.window->present();
+        if (o.stats) stats.add(gfx.window->busySeconds());
     }
+    if (o.stats) std::printf("%s\n", stats.summary().c_str());
     const bool stateOk = o.stateJson.empty() || writeState(scene, o.stateJson);
     engine::Audio::shutdown();
     return stateOk ? 0 : 1;
@@ -176,6 +194,8 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx) {
 
 int runGame(const Options& options) {
     Options o = options;
+    // Debug lines stay off the terminal unless asked for; the log file gets them all.
+    engine::Log::setStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     if (!o.logFile.empty() && !engine::Log::openFile(o.logFile)) {
         std::fprintf(stderr, "glasspunch: cannot write the log file %s\n", o.logFile.c_str());
         return 2;

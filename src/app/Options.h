@@ -9,11 +9,13 @@ namespace glasspunch {
 struct Options {
     bool headless = false;
     int fps = 60;
-    std::uint64_t seed = 1;
+    std::optional<std::uint64_t> seed;  // empty: headless runs use 1, the window a fresh seed per launch
     std::string dataDir;      // empty: the user's data directory for the game
     double seconds = -1;      // headless: stop after this many game seconds (< 0: script end or 20 s)
     std::string script;
     std::string logFile;
+    bool verbose = false;     // debug lines on the terminal too (warnings and errors always show)
+    bool stats = false;       // print the frame-time figures at exit
     std::string stateJson;
     std::string screenshot;
     double screenshotAt = 0;

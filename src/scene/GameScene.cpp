@@ -300,6 +300,8 @@ nlohmann::json gameStateJson(Scene& scene) {
 
         const Vec3 p = game->characterObj ? game->characterObj->position() : Vec3(0);
         state["runnerPosition"] = {p.x, p.y, p.z};
+        const Vec3 c = game->mainCamera ? game->mainCamera->position() : Vec3(0);
+        state["cameraPosition"] = {c.x, c.y, c.z};
     }
     // What the interface shows: its screens, the play gate and its labels.
     state.update(interfaceStateJson(scene));

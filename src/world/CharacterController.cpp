@@ -16,17 +16,27 @@ float limit(float value, float min, float max) {
     return value;
 }
 
+// The pointer measured on the 1080-wide reference screen: the window's width counts
+// as 1080 units whatever its pixels, so the same hand movement across the window
+// steers the same in a small and in a large window.
+constexpr float kReferenceWidth = 1080.0f;
+engine::Vec3 referencePointer(const engine::Input& input) {
+    const int width = input.screenWidth();
+    const float perPixel = width > 0 ? kReferenceWidth / static_cast<float>(width) : 1.0f;
+    return input.mousePosition() * perPixel;
+}
+
 }  // namespace
 
 void CharacterController::update() {
     const engine::Input& input = scene().input();
     if (input.getMouseButtonDown(0) && !GameManager::Instance()->gameOver) {
-        currentmousePos = input.mousePosition();
+        currentmousePos = referencePointer(input);
         DeviceVibration::Vibrate(10);
     }
     if (input.getMouseButton(0) && !GameManager::Instance()->gameOver) {
         prevmousePos = currentmousePos;
-        currentmousePos = input.mousePosition();
+        currentmousePos = referencePointer(input);
         deltamousePos = currentmousePos - prevmousePos;
 
         engine::PathFollower* follower = gameObject().getComponent<engine::PathFollower>();

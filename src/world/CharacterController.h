@@ -1,8 +1,9 @@
 #pragma once
 // Steering of the runner: while a run is on, dragging the pointer sideways shifts the
 // sideways offset of the path follower on the runner's object, between xMinLimit and
-// xMaxLimit. Each held frame moves it by (pixels the pointer moved this frame) x (frame
-// time in seconds); a press vibrates 10 ms and never moves the runner.
+// xMaxLimit. Each held frame moves it by (pointer movement this frame) x (frame time in
+// seconds); a press vibrates 10 ms and never moves the runner. Pointer positions are
+// measured on the 1080-wide reference screen (a window's full width is 1080 units).
 #include "core/Singleton.h"
 #include "platform/engine/Math.h"
 

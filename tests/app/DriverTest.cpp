@@ -82,7 +82,7 @@ TEST_F(DriverTest, HelpListsTheOptions) {
     const Outcome r = glasspunch("--help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--script", "--log",
-                               "--state-json", "--screenshot", "--autoplay", "--levels"})
+                               "--state-json", "--screenshot", "--autoplay", "--levels", "--verbose", "--stats"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -92,4 +92,28 @@ TEST_F(DriverTest, AMalformedEpisodeStopsTheStartNamingTheFile) {
     const Outcome r = glasspunch("--headless --seconds 0.1 --assets " + path("assets") + " --data-dir " + path("data"));
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("episode07.json"), std::string::npos) << r.output;
+}
+
+// Debug lines (two per gate on a run) stay off the terminal unless --verbose; the log
+// file gets them either way; warnings always show.
+TEST_F(DriverTest, DebugLinesShowOnlyWithVerboseAndAlwaysGoToTheLogFile) {
+    const std::string run = "--headless --autoplay --seconds 8 --data-dir " + path("data");
+    const Outcome quiet = glasspunch(run + " --log " + path("quiet.log"));
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_NE(quiet.output.find("warning: Save file not found"), std::string::npos) << quiet.output;
+    std::ifstream file(path("quiet.log"));
+    const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("\n+\n"), std::string::npos) << "the gates' debug lines reach the file:\n" << logged;
+    EXPECT_EQ(quiet.output.find("\n+\n"), std::string::npos) << quiet.output;
+
+    const Outcome verbose = glasspunch(run + " --verbose");
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("\n+\n"), std::string::npos) << verbose.output;
+}
+
+TEST_F(DriverTest, StatsPrintTheFrameCountAndTheFrameTimes) {
+    const Outcome r = glasspunch("--headless --fps 50 --seconds 1 --stats --data-dir " + path("data"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("50 frames; frame time median "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" % over 1/140 s"), std::string::npos) << r.output;
 }

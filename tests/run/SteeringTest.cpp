@@ -126,4 +126,20 @@ TEST_F(SteeringTest, TheSameDragGoesTwiceAsFarAtHalfTheFrameRate) {
     }
 }
 
+// The pointer is measured on the 1080-wide reference screen: a drag across the same
+// share of the window steers the same in every window (a tenth of it stays inside the
+// limits at 60 frames per second).
+TEST_F(SteeringTest, ADragAcrossAShareOfTheWindowSteersTheSameAtAnyWindowSize) {
+    const struct {
+        int width, height;
+    } windows[] = {{540, 960}, {1080, 1920}, {360, 840}, {1600, 900}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << w.width << " x " << w.height);
+        startRun();
+        input().setScreenSize(w.width, w.height);
+        drag(static_cast<float>(w.width) / 10.0f, 0.5f, 60, static_cast<float>(w.height) / 2.0f);
+        EXPECT_NEAR(offset(), 108.0f / 60.0f, 1e-4f) << "108 reference units, each moved in a frame of 1/60 s";
+    }
+}
+
 }  // namespace

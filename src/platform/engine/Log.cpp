@@ -8,6 +8,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool toStderr = true;
+    LogLevel stderrLevel = LogLevel::Info;
     std::FILE* file = nullptr;
     bool capture = false;
     std::vector<LogLine> lines;
@@ -28,7 +29,7 @@ const char* prefix(LogLevel level) {
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.toStderr) std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+    if (s.toStderr && static_cast<int>(level) >= static_cast<int>(s.stderrLevel)) std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
     if (s.file) {
         std::fprintf(s.file, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
         std::fflush(s.file);
@@ -43,6 +44,11 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 void Log::setStderr(bool on) {
     std::lock_guard lock(state().mutex);
     state().toStderr = on;
+}
+
+void Log::setStderrLevel(LogLevel least) {
+    std::lock_guard lock(state().mutex);
+    state().stderrLevel = least;
 }
 
 bool Log::openFile(const std::string& path) {

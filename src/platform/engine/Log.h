@@ -1,6 +1,7 @@
 #pragma once
-// Debug log with info, warning and error levels. Lines go to every sink: stderr by
-// default, a file (--log), and a capture that tests read.
+// Debug log with info, warning and error levels. Lines go to every sink: stderr (from
+// the level set with setStderrLevel; all levels by default), a file (--log, every
+// line), and a capture that tests read (every line).
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ public:
 
     // Sinks.
     static void setStderr(bool on);
+    // Lines below this level stay off stderr (the file and the capture still get them).
+    static void setStderrLevel(LogLevel least);
     static bool openFile(const std::string& path);  // false (and an error line) on failure
     static void closeFile();
     static void setCapture(bool on);

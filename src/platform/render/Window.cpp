@@ -246,6 +246,8 @@ void Window::present() {
         // Minimised or tiny: keep the game running without spinning the processor.
         SDL_Delay(10);
     }
+    busySeconds_ = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - lastPresent_) /
+                                      SDL_GetPerformanceFrequency());
     if (pacing.vSyncCount == 0) limitFrameRate(pacing.targetFrameRate);
     else nextFrameDue_ = 0;
     std::uint64_t now = SDL_GetPerformanceCounter();

@@ -57,6 +57,10 @@ public:
     void present();
     // Real seconds between the last two presents (1/60 before the second one).
     float frameSeconds() const { return frameSeconds_; }
+    // Real seconds the last frame took to make, from the end of the previous present's
+    // wait to the end of this one's buffer swap: the frame time without the wait for
+    // the target frame rate.
+    float busySeconds() const { return busySeconds_; }
 
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
@@ -90,6 +94,7 @@ private:
     std::uint64_t lastPresent_ = 0;
     std::uint64_t nextFrameDue_ = 0;
     float frameSeconds_ = 1.0f / 60.0f;
+    float busySeconds_ = 0.0f;
 };
 
 }  // namespace engine
