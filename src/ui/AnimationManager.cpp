@@ -55,16 +55,19 @@ void AnimationManager::HandAnimation() {
 }
 
 void AnimationManager::pulse(GameObject& button, std::function<void()> then) {
-    Tween::scale(button, kPulseScale, kPulseTime).setEase(Ease::Punch).setOnComplete(std::move(then));
+    engine::TweenHandle& handle = &button == buyingBoxButton.get() ? boxPulse_ : goldPulse_;
+    handle = Tween::scale(button, kPulseScale, kPulseTime).setEase(Ease::Punch).setOnComplete(std::move(then));
 }
 
 void AnimationManager::BuyingButtonReset() {
     engine::Ref<UIManager> ui = UIManager::Instance();
+    // Only the pulses stop: the buttons' slides in and out go on to their places.
+    boxPulse_.cancel();
+    goldPulse_.cancel();
     for (const auto& o : {buyingBoxButton, buyingGoldButton}) {
         if (!o) continue;
-        Tween::cancel(*o);
         o->setLocalScale(kPlainScale);
-        setInteractable(o, true);
+        setInteractable(o, upgradesOpen);
     }
     if (!ui) return;
     const PlayerData& prefs = ui->playerPreferences;
@@ -77,7 +80,8 @@ void AnimationManager::BuyingButtonReset() {
 void AnimationManager::BuyingButtonAnimation() {
     BuyingButtonReset();
     engine::Ref<UIManager> ui = UIManager::Instance();
-    if (!ui || !buyingBoxButton || !buyingGoldButton) return;
+    // After play neither button pulses, offers an ad or takes a press.
+    if (!upgradesOpen || !ui || !buyingBoxButton || !buyingGoldButton) return;
     const PlayerData& prefs = ui->playerPreferences;
     const int g = prefs.goldInfo;
     const bool box = g >= prefs.boxLevelUpInfo;
@@ -88,9 +92,8 @@ void AnimationManager::BuyingButtonAnimation() {
     };
 
     if (box && gold) {
-        engine::Ref<GameObject> goldButton = buyingGoldButton;
-        pulse(*buyingBoxButton, [goldButton, again] {
-            if (goldButton) Tween::scale(*goldButton, kPulseScale, kPulseTime).setEase(Ease::Punch).setOnComplete(again);
+        pulse(*buyingBoxButton, [self, again] {
+            if (self && self->buyingGoldButton) self->pulse(*self->buyingGoldButton, again);
         });
     } else if (box) {
         setInteractable(buyingGoldButton, false);
@@ -251,5 +254,19 @@ void AnimationManager::SettingsButtonAnimation() {
     const bool closing = openSettings;
     openSettings = !openSettings;
     if (buttons) Tween::moveLocalY(*buttons, closing ? 500.0f : 0.0f, 0.5f).setEase(Ease::OutBack);
-    if (settingsIcon) Tween::rotateAround(*settingsIcon, {0, 0, 1}, closing ? 360.0f : -360.0f, 0.35f);
+    if (!settingsIcon) return;
+    // Each press turns the gear a full turn on from where the last press sent it, so
+    // that it comes to rest at its rest angle however quickly the presses follow.
+    if (!gearTurn_.isRunning()) {
+        gearRest_ = settingsIcon->localRotation();
+        gearAngle_ = gearTarget_ = 0;
+    }
+    gearTurn_.cancel();
+    gearTarget_ += closing ? 360.0f : -360.0f;
+    engine::Ref<AnimationManager> self(this);
+    gearTurn_ = Tween::value(*settingsIcon, gearAngle_, gearTarget_, 0.35f, [self](float angle) {
+        if (!self || !self->settingsIcon) return;
+        self->gearAngle_ = angle;
+        self->settingsIcon->setLocalRotation(self->gearRest_ * engine::angleAxis(angle, {0, 0, 1}));
+    });
 }

@@ -13,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "platform/tween/Tween.h"
 
 class AnimationManager : public Singleton<AnimationManager> {
 public:
@@ -35,6 +36,9 @@ public:
     engine::Ref<engine::Transform> coinGoTransform;  // where the coins fly: the gold counter
     engine::Ref<engine::Transform> rewardParent;     // birthplace of a multiplied reward's coins
     engine::Ref<engine::Transform> collectParent;    // birthplace of a plain reward's coins
+    // The upgrade buttons take presses only while a main menu is up: from its set-up
+    // (UIManager::MainMenuAnimation) to the press of play.
+    bool upgradesOpen = false;
     bool openSettings = false;
     engine::Ref<engine::GameObject> settingsIcon;  // spins when the panel opens or closes
     engine::Ref<engine::GameObject> buttons;       // the settings panel: closed at y 500, open at y 0
@@ -46,7 +50,8 @@ public:
     // Refreshes both upgrade buttons from the balance, the prices and the last pressed
     // button, and pulses the affordable ones (again after each pulse).
     void BuyingButtonAnimation();
-    // Both upgrade buttons plain: no pulse, full size, interactable, prices in gold.
+    // Both upgrade buttons plain: no pulse (their slides go on), full size, prices in
+    // gold, interactable while the upgrades are open and not after play.
     void BuyingButtonReset();
     // Play started: upgrade buttons plain, hand hint stopped at its rest place.
     void CancelMainMenuAnimation();
@@ -67,9 +72,16 @@ public:
     // The coins of a reward burst out (25 for the multiplied reward, 15 for the plain
     // one), fly to the gold counter, and the next level starts.
     engine::Routine CoinAnimation(bool reward);
-    // Opens or closes the settings panel.
+    // Opens or closes the settings panel; the gear turns a full turn back to its rest
+    // angle, also when a press comes before the last turn has ended.
     void SettingsButtonAnimation();
 
 private:
     void pulse(engine::GameObject& button, std::function<void()> then);
+
+    engine::TweenHandle boxPulse_, goldPulse_;  // the running pulses of the upgrade buttons
+    engine::Quat gearRest_{1, 0, 0, 0};         // the gear's angle at rest
+    float gearAngle_ = 0;                       // its turn from rest now, in degrees
+    float gearTarget_ = 0;                      // where the running turn ends (a whole number of turns)
+    engine::TweenHandle gearTurn_;
 };

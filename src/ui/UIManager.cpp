@@ -82,6 +82,7 @@ void UIManager::MainMenuAnimation() {
     if (!anim) return;
     startRoutine(anim->MainMenuButtonComing());
     anim->HandAnimation();
+    anim->upgradesOpen = true;
     anim->BuyingButtonAnimation();
 }
 
@@ -90,6 +91,10 @@ void UIManager::PlayButton() {
     if (!anim || !anim->comingButton) return;
     anim->adsGoldActive = false;
     anim->adsBoxActive = false;
+    // From this press on the upgrade buttons take no presses: nothing is bought during
+    // the run, and no press in the hint's fade can bring an ad offer back.
+    anim->upgradesOpen = false;
+    anim->BuyingButtonReset();
     if (largePlayButton) largePlayButton->setActive(false);
     DeviceVibration::Vibrate(10);
     if (engine::Ref<GameManager> game = GameManager::Instance()) game->PlayGame();

@@ -258,6 +258,24 @@ TEST_F(MainMenuTest, TheSettingsButtonPressedTwiceReturnsPanelAndIcon) {
     EXPECT_EQ(playsOf(sounds().buttonClick).size(), 2u);
 }
 
+// Two presses in quick succession: the second turn starts before the first has ended,
+// and the gear still comes to rest at its starting angle.
+TEST_F(MainMenuTest, TwoQuickSettingsPressesReturnTheIconToItsStartingAngle) {
+    for (const int gap : {1, 6, 30}) {
+        SCOPED_TRACE(gap);
+        launchToMenu();
+        const auto iconTurn = anim().settingsIcon->localRotation();
+        ASSERT_TRUE(tap("settingsButton"));
+        frames(gap);
+        ASSERT_TRUE(tap("settingsButton"));
+        seconds(1.0f);
+        EXPECT_FALSE(anim().openSettings);
+        EXPECT_NEAR(anim().buttons->localPosition().y, 500, 1e-3);
+        EXPECT_NEAR(std::abs(glm::dot(anim().settingsIcon->localRotation(), iconTurn)), 1.0f, 1e-5f);
+        EXPECT_FALSE(engine::Tween::isTweening(*anim().settingsIcon));
+    }
+}
+
 TEST_F(MainMenuTest, TheStateDumpShowsScreensGateAndLabels) {
     launch();
     nlohmann::json s = state();

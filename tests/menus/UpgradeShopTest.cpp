@@ -280,8 +280,8 @@ TEST_F(UpgradeShopTest, APriceMissingFromTheListBuysNothingAndTakesNoGold) {
 }
 
 TEST_F(UpgradeShopTest, APressThatCannotBePaidBuysNothing) {
-    // While the buttons slide away after play they are interactable again but the
-    // balance may not cover them.
+    // A press that reaches the handler without the balance for it (the button is
+    // disabled then, so only a direct call gets here).
     launchWith(50);
     ui().BoxLevelUpButton();
     EXPECT_EQ(prefs().goldInfo, 50);
@@ -297,3 +297,86 @@ TEST_F(UpgradeShopTest, TheSceneListIsLongEnoughDistinctAndStartsAt100) {
 }
 
 }  // namespace
+
+// A tap on an upgrade button at each moment around the menu. In the menu (the buttons
+// still sliding in) it buys and leaves the slide alone; from the press of play on,
+// through the hint's fade, the slide-out and the run, it reaches nothing. Either way
+// the buttons arrive where they slide to, and the next menu starts with no offer.
+TEST_F(UpgradeShopTest, ATapAtAnyMomentAroundTheMenuLeavesTheSlidesAndTheRunAlone) {
+    enum Moment { SlideIn, HintFade, SlideOut, MidRun };
+    struct Case {
+        const char* name;
+        int gold;
+        bool offerFirst;  // buy the punch with the last gold first, so it offers an ad
+        const char* button;
+        Moment moment;
+        float after;  // seconds after the menu set-up (SlideIn) or after play
+    };
+    const Case cases[] = {
+        {"slide-in, 1,000 gold", 1000, false, "buyingBoxButton", SlideIn, 0.3f},
+        {"slide-in, gold button", 1000, false, "buyingGoldButton", SlideIn, 0.45f},
+        {"hint fade, the ad offer", 100, true, "buyingBoxButton", HintFade, 0.05f},
+        {"hint fade, 1,000 gold", 1000, false, "buyingGoldButton", HintFade, 0.05f},
+        {"early slide-out, 1,000 gold", 1000, false, "buyingBoxButton", SlideOut, 0.15f},
+        {"early slide-out, 50 gold", 50, false, "buyingBoxButton", SlideOut, 0.15f},
+        {"mid-run, 1,000 gold", 1000, false, "buyingBoxButton", MidRun, 3.0f},
+    };
+    const auto x = [](const engine::Ref<engine::GameObject>& o) { return o->localPosition().x; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerData saved;
+        saved.goldInfo = c.gold;
+        storeRecord(saved);
+        launch();
+        if (c.moment == SlideIn) {
+            seconds(c.after);
+            EXPECT_TRUE(tap(c.button)) << "the menu's buttons take presses while they slide in";
+            EXPECT_LT(prefs().goldInfo, c.gold) << "bought";
+        }
+        seconds(0.6f);
+        ASSERT_TRUE(anim().comingButton);
+        EXPECT_NEAR(x(anim().buyingBoxButton), -246, 1e-3);
+        EXPECT_NEAR(x(anim().buyingGoldButton), 246, 1e-3);
+        EXPECT_NEAR(x(anim().settingsButton), -500, 1e-3);
+        if (c.offerFirst) {
+            ASSERT_TRUE(tap("buyingBoxButton"));
+            ASSERT_TRUE(anim().adsBoxActive);
+        }
+
+        ASSERT_TRUE(tap("largePlayButton"));
+        game().characterSpline->followSpeed = 0;  // the runner waits at the start: no gate, no enemy
+        game().cameraParent->followSpeed = 0;
+        const PlayerData atPlay = prefs();
+        const float power = game().punchValue;
+        if (c.moment != SlideIn) {
+            seconds(c.after);
+            EXPECT_FALSE(tap(c.button)) << "no upgrade button takes presses once play is pressed";
+        }
+        seconds(3.5f);
+        EXPECT_EQ(prefs(), atPlay) << "nothing bought or offered during the run";
+        EXPECT_EQ(game().punchValue, power);
+        EXPECT_TRUE(adRequests.empty());
+        EXPECT_NEAR(x(anim().buyingBoxButton), -800, 1e-3);
+        EXPECT_NEAR(x(anim().buyingGoldButton), 800, 1e-3);
+        EXPECT_NEAR(x(anim().settingsButton), -1000, 1e-3);
+        EXPECT_FALSE(anim().adsBoxActive);
+        EXPECT_FALSE(anim().adsGoldActive);
+
+        // The next main menu: no last press, no offer, prices in gold.
+        game().GameOver();
+        game().gameOver = true;
+        run(game().GameReset());
+        seconds(0.6f);
+        EXPECT_FALSE(ui().boxButton);
+        EXPECT_FALSE(ui().goldButton);
+        EXPECT_FALSE(anim().adsBoxActive);
+        EXPECT_FALSE(anim().adsGoldActive);
+        EXPECT_NE(ui().boxLevelUpTMP->text, "Free");
+        EXPECT_NE(ui().goldLevelUpTMP->text, "Free");
+        EXPECT_EQ(ui().boxUI->sprite, ui().goldSprite);
+        EXPECT_EQ(ui().goldUI->sprite, ui().goldSprite);
+        EXPECT_NEAR(x(anim().buyingBoxButton), -246, 1e-3);
+        EXPECT_NEAR(x(anim().buyingGoldButton), 246, 1e-3);
+        adRequests.clear();
+    }
+}
