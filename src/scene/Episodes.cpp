@@ -32,6 +32,9 @@ namespace {
 using nlohmann::json;
 
 constexpr float kPanelWidth = 3.0f;
+// The two panels of a gate, each centred on its lane, with a gap of the runner's width
+// between their inner edges.
+constexpr float kPairPanelWidth = 2 * kLaneX - kRunnerWidth;  // 2.2
 constexpr float kPanelHeight = 2.6f;
 constexpr float kSinglePanelMaxX = kRoadHalfWidth - kPanelWidth / 2;  // 1.75
 constexpr float kPropMinX = 4.5f;
@@ -107,15 +110,15 @@ void checkDistance(const Episode& episode, float distance, float length, const s
 
 // One panel of a gate: a trigger tagged "obstacle" whose first child is its label, and
 // the surface that takes the blue or the red material.
-art::GatePanel makePanel(engine::Scene& scene, engine::GameObject& gate, const char* name, float x,
+art::GatePanel makePanel(engine::Scene& scene, engine::GameObject& gate, const char* name, float x, float width,
                          const art::GateMaterials& materials) {
     engine::GameObject& panel = scene.createObject(name, &gate);
     panel.setLocalPosition({x, kPanelHeight / 2, 0});
     panel.setTag(Tags::obstacle);
     auto& trigger = panel.addComponent<engine::BoxCollider>();
     trigger.isTrigger = true;
-    trigger.size = {kPanelWidth, kPanelHeight, 0.4f};
-    return art::makeGatePanel(panel, true, materials, kPanelWidth, kPanelHeight);
+    trigger.size = {width, kPanelHeight, 0.4f};
+    return art::makeGatePanel(panel, true, materials, width, kPanelHeight);
 }
 
 }  // namespace
@@ -286,14 +289,14 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
         roll.blueM = gateMaterials.blue;
         roll.redM = gateMaterials.red;
         if (g.obstacleId == 0) {
-            const art::GatePanel left = makePanel(scene, gate, "LeftPanel", -kLaneX, gateMaterials);
-            const art::GatePanel right = makePanel(scene, gate, "RightPanel", kLaneX, gateMaterials);
+            const art::GatePanel left = makePanel(scene, gate, "LeftPanel", -kLaneX, kPairPanelWidth, gateMaterials);
+            const art::GatePanel right = makePanel(scene, gate, "RightPanel", kLaneX, kPairPanelWidth, gateMaterials);
             roll.leftTMP = left.text;
             roll.leftMesh = left.surface;
             roll.rightTMP = right.text;
             roll.rightMesh = right.surface;
         } else {
-            const art::GatePanel solo = makePanel(scene, gate, "Panel", g.x, gateMaterials);
+            const art::GatePanel solo = makePanel(scene, gate, "Panel", g.x, kPanelWidth, gateMaterials);
             roll.TMP = solo.text;
             roll.meshSolo = solo.surface;
         }

@@ -34,7 +34,9 @@
 // so that a misspelt key never passes silently.
 //
 // The road is 6.5 units wide (x from -3.25 to 3.25); the lanes are centred at x = -1.55
-// and 1.55 and the runner steers between -2.5 and 2.5.
+// and 1.55 and the runner steers between -2.5 and 2.5. The two panels of a gate leave a
+// gap as wide as the runner between them, so a runner touches at most one of them: the
+// one it is seen to run through (down the middle it passes between the two).
 #include <string>
 #include <vector>
 
@@ -48,6 +50,8 @@ inline constexpr int kCount = 15;
 inline constexpr float kRoadHalfWidth = 3.25f;
 inline constexpr float kLaneX = 1.55f;
 inline constexpr float kSteeringLimit = 2.5f;
+// Width of the runner's trigger volume (what it touches gates and enemies with).
+inline constexpr float kRunnerWidth = 0.9f;
 
 struct Gate {
     float distance = 0;

@@ -196,7 +196,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     runner.addComponent<engine::Animator>().setController(Controllers::runner());
     auto& body = runner.addComponent<engine::BoxCollider>();
     body.isTrigger = true;
-    body.size = {0.9f, 1.8f, 0.9f};
+    body.size = {Episodes::kRunnerWidth, 1.8f, Episodes::kRunnerWidth};
     body.center = {0, 0.9f, 0};
     runner.addComponent<PlayerTrigger>();
     GameObject& figure = scene.createObject("Figure", &runner);

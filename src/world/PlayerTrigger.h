@@ -3,7 +3,9 @@
 // here and is told apart by its tag. A gate panel ("obstacle") hands the text of its
 // label to the punch arithmetic; an enemy ("enemy") is punched: gold, the punch sound,
 // the runner's punch animation, and a push that throws it spinning off the track.
-// Every other tag does nothing. The vibration always comes first.
+// Every other tag does nothing. The vibration always comes first. Gates and enemies
+// count only while a run is on: after a loss (even one earlier in the same frame) or
+// outside a run they change nothing.
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/physics/Collider.h"

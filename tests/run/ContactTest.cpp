@@ -16,6 +16,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/CanvasGroup.h"
 #include "RunFixture.h"
 #include "world/EnemyTrigger.h"
 #include "world/ObstacleRandom.h"
@@ -45,6 +46,9 @@ protected:
         engine::GameObject& e = group("Enemies");
         for (int i = 0; i < e.childCount(); ++i) out.push_back(&e.child(i));
         return out;
+    }
+    float alphaOfFailed() {
+        return ui().failedCanvas->gameObject().getComponent<engine::CanvasGroup>()->alpha;
     }
     // A collider entering the runner's trigger volume (as the physics step reports it).
     void touch(engine::GameObject& other) {
@@ -100,10 +104,19 @@ TEST_F(ContactTest, APanelAppliesTheTextItShowsAtThatMoment) {
     EXPECT_EQ(game().punchValue, 31) << "every entry applies the panel again";
 }
 
-// The runner runs through one panel of a two-panel gate: only that one counts.
+// The runner runs through a two-panel gate at a sideways offset: only the panel it is
+// seen to pass through counts, and running straight down the middle (where every run
+// starts) passes between the two.
 TEST_F(ContactTest, RunningThroughAGateAppliesOnlyThePanelEntered) {
-    for (const float lane : {-1.55f, 1.55f}) {
-        SCOPED_TRACE(lane);
+    enum Applied { None, Left, Right };
+    struct Case {
+        float offset;
+        Applied applied;
+    };
+    const Case cases[] = {{0, None},      {0.3f, Right},  {-0.3f, Left},  {0.6f, Right},
+                          {-0.6f, Left},  {1.55f, Right}, {-1.55f, Left}, {2.5f, Right}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
         startRun(10);
         ObstacleRandom* two = nullptr;
         for (ObstacleRandom* g : gates())
@@ -119,13 +132,46 @@ TEST_F(ContactTest, RunningThroughAGateAppliesOnlyThePanelEntered) {
                 at = s;
         runner().restart(at - 4.0f);
         for (auto* c : game().characterObj->getComponents<engine::Collider>()) c->resetSweep();
-        runner().motionOffset = {lane, 0};
+        runner().motionOffset = {c.offset, 0};
         frames(1);
         runner().followSpeed = 10;
         seconds(0.8f);
-        EXPECT_EQ(game().punchValue, lane < 0 ? 17 : 90);
-        EXPECT_EQ(vibrated(), std::vector<int>{10});
+        EXPECT_EQ(game().punchValue, c.applied == None ? 10 : c.applied == Left ? 17 : 90);
+        EXPECT_EQ(vibrated(), c.applied == None ? std::vector<int>{} : std::vector<int>{10});
     }
+}
+
+// Once a contact has lost the run, the other contacts of that frame change nothing: no
+// second loss, no gold from an enemy, no gate.
+TEST_F(ContactTest, ContactsAfterTheLossInTheSameFrameChangeNothing) {
+    startRun(2);
+    ObstacleRandom* two = nullptr;
+    for (ObstacleRandom* g : gates())
+        if (g->obstacleId == 0) two = g;
+    ASSERT_NE(two, nullptr);
+    two->leftTMP->text = "-5";
+    two->rightTMP->text = "÷2";
+    const int gold = prefs().goldInfo;
+    const int punches = sounds().punchSound->playCount();
+    engine::GameObject& enemy = *enemies().front();
+
+    touch(*two->leftTMP->gameObject().parent());
+    ASSERT_TRUE(game().gameOver);
+    engine::Log::clearCapture();
+    touch(*two->rightTMP->gameObject().parent());
+    touch(enemy);
+    touch(*two->leftTMP->gameObject().parent());
+
+    EXPECT_EQ(vibrated(), std::vector<int>{10}) << "the losing panel only";
+    EXPECT_TRUE(engine::Log::captured().empty()) << "no gate was read after the loss";
+    EXPECT_EQ(game().punchValue, 0);
+    EXPECT_EQ(game().punchText->text, "0");
+    EXPECT_EQ(prefs().goldInfo, gold);
+    EXPECT_EQ(sounds().punchSound->playCount(), punches);
+    EXPECT_FALSE(enemy.getComponent<engine::Rigidbody>()->useGravity);
+    EXPECT_FALSE(engine::Tween::isTweening(enemy));
+    frames(40);
+    EXPECT_NEAR(alphaOfFailed(), 1.0f, 1e-3) << "one fail screen, faded in once";
 }
 
 TEST_F(ContactTest, APunchedEnemyPaysSpinsAndIsThrownOffTheTrack) {

@@ -31,7 +31,7 @@ GatePanel makeGatePanel(GameObject& panel, bool blue, const GateMaterials& mater
     const float cy = 0;
     if (panel.childCount() == 0) {
         GameObject& label = node(panel, "Label", Vec3(0, 0.05f * h, -0.12f));
-        auto& text = label.addComponent<engine::TextLabel>("", std::min(1.35f, 0.5f * h), rgb(0xffffff));
+        auto& text = label.addComponent<engine::TextLabel>("", std::min({1.35f, 0.5f * h, 0.5f * w}), rgb(0xffffff));
         text.outlineColor = Vec4(0.05f, 0.08f, 0.2f, 0.55f);
         text.outlineWidth = 0.1f;
         text.sortingOrder = 2;
