@@ -305,13 +305,19 @@ void buildHoldMove(Scene& scene, Built& b) {
     GameObject& root = canvas.gameObject();
     b.ui.holdMoveCanvas = canvas;
     label(scene, "HintText", root, {0, -708}, {800, 80}, "HOLD & MOVE", 66);
-    GameObject& track = widget(scene, "Track", root, {0, -800}, {660, 20});
-    image(track, "panel", {1, 1, 1, 0.55f});
-    GameObject& right = widget(scene, "ArrowRight", root, {372, -800}, {64, 64});
-    image(right, "arrow", {1, 1, 1, 0.9f});
-    GameObject& left = widget(scene, "ArrowLeft", root, {-372, -800}, {64, 64});
-    left.setLocalEulerAngles({0, 0, 180});
-    image(left, "arrow", {1, 1, 1, 0.9f});
+    // The track and its arrows in the coin's yellow edged in ink, like the text, so that
+    // they read on the white road and on the light or dark ground of any sky.
+    const auto edged = [&](const std::string& name, Vec2 at, Vec2 size, float edge, const char* sprite, float turn) {
+        GameObject& rim = widget(scene, name + "Edge", root, at, {size.x + 2 * edge, size.y + 2 * edge});
+        rim.setLocalEulerAngles({0, 0, turn});
+        image(rim, sprite, kInk);
+        GameObject& fill = widget(scene, name, root, at, size);
+        fill.setLocalEulerAngles({0, 0, turn});
+        image(fill, sprite, kCoinYellow);
+    };
+    edged("Track", {0, -800}, {640, 16}, 6, "panel", 0);
+    edged("ArrowRight", {372, -800}, {60, 60}, 9, "arrow", 0);
+    edged("ArrowLeft", {-372, -800}, {60, 60}, 9, "arrow", 180);
     GameObject& hand = widget(scene, "hand", root, {-300, -838}, {150, 150});
     image(hand, "hand");
     b.anim.hand = hand;
