@@ -204,6 +204,13 @@ engine::Routine GameManager::GameReset() {
 
     co_await engine::WaitForSeconds(0.1f);
     if (!self) co_return;
+    // The level end leaves the camera on the rig itself; it rests on the rig's first
+    // child, which follows the runner sideways.
+    if (cameraParent) {
+        engine::GameObject& rig = cameraParent->gameObject();
+        engine::GameObject& rest = rig.childCount() > 0 && &rig.child(0) != mainCamera.get() ? rig.child(0) : rig;
+        if (mainCamera->parent() != &rest) mainCamera->setParent(&rest, false);
+    }
     mainCamera->setLocalPosition({0.0f, -1.95f, -1.1f});
     mainCamera->setLocalEulerAngles({22.0f, 0.0f, 0.0f});
 }
@@ -217,19 +224,24 @@ void GameManager::PunchingEnemyAddGold() {
 engine::Routine GameManager::NewLevelImport() {
     // The runner may sit inside the end ring of the level that is about to go.
     characterObj->setParent(&*UIManager::Instance()->playerParent, true);
-    if (splineLevel) scene().destroy(*splineLevel);
     PlayerData& prefs = UIManager::Instance()->playerPreferences;
     prefs.SetLevel(prefs.levelInfo + 1);
     UIManager::Instance()->levelTMP->text = NumberFormat::level(UIManager::Instance()->playerPreferences.levelInfo + 1);
     co_await engine::WaitForSeconds(0.1f);
-    LevelCreating();
+    ReplaceLevel();
 }
 
 engine::Routine GameManager::RestartLevelImport() {
     characterObj->setParent(&*UIManager::Instance()->playerParent, true);
-    if (splineLevel) scene().destroy(*splineLevel);
     UIManager::Instance()->levelTMP->text = NumberFormat::level(UIManager::Instance()->playerPreferences.levelInfo + 1);
     co_await engine::WaitForSeconds(0.1f);
+    ReplaceLevel();
+}
+
+void GameManager::ReplaceLevel() {
+    // The old track goes in the same frame as the new one comes (destruction waits for
+    // the end of the frame), so no frame ever shows the world without a track.
+    if (splineLevel) scene().destroy(*splineLevel);
     LevelCreating();
 }
 

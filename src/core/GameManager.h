@@ -86,6 +86,8 @@ protected:
 
 private:
     engine::Routine GiantTranform();
+    // Destroys the current level instance and builds the level of the progress record.
+    void ReplaceLevel();
     // Clones episode template `index` under splineParent at the world origin and gives its
     // path to both followers.
     void BuildEpisode(int index);

@@ -10,5 +10,6 @@ std::shared_ptr<const engine::AnimatorController> runner() { return art::makeAni
 std::shared_ptr<const engine::AnimatorController> enemy() { return art::makeAnimatorControllerEnemy(); }
 std::shared_ptr<const engine::AnimatorController> giant() { return art::makeAnimatorControllerGiant(); }
 std::shared_ptr<const engine::AnimatorController> dancer() { return art::makeAnimatorControllerDancingGiant(); }
+std::vector<engine::ClipPtr> dances() { return art::makeDanceClips(); }
 
 }  // namespace Controllers

@@ -2,6 +2,7 @@
 // The animator controllers of the scene's figures: the parameters the code drives, the
 // states the figures are posed by, and the transitions between them.
 #include <memory>
+#include <vector>
 
 #include "platform/animation/AnimatorController.h"
 
@@ -16,5 +17,7 @@ std::shared_ptr<const engine::AnimatorController> enemy();
 std::shared_ptr<const engine::AnimatorController> giant();
 // A dancing character; its dance is the clip "dance1", which a dance changer replaces.
 std::shared_ptr<const engine::AnimatorController> dancer();
+// The dances a dance changer steps through, each a clearly different style.
+std::vector<engine::ClipPtr> dances();
 
 }  // namespace Controllers

@@ -21,7 +21,11 @@
 #include "scene/Controllers.h"
 #include "scene/EpisodeInfo.h"
 #include "scene/art/Gates.h"
+#include "platform/animation/AnimationCurve.h"
+#include "world/AnimationChangeSC.h"
 #include "world/EnemyTrigger.h"
+#include "world/LocalRotator.h"
+#include "world/ObjectSpawnerActive.h"
 #include "world/LevelGenerate.h"
 #include "world/ObstacleRandom.h"
 
@@ -331,17 +335,32 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
     }
 
     engine::GameObject& props = scene.createObject("Props", &root);
+    const std::vector<engine::ClipPtr> dances = Controllers::dances();
+    // One swing to each side and back over a loop.
+    const engine::AnimationCurve treeRocking({{0, 0}, {0.25f, 1}, {0.5f, 0}, {0.75f, -1}, {1, 0}});
     for (std::size_t i = 0; i < episode.props.size(); ++i) {
         const Prop& p = episode.props[i];
         checkDistance(episode, p.distance, length, item("props", i));
         engine::GameObject& prop = scene.createObject(p.kind, &props);
         place(prop, path, p.distance, p.x);
         if (p.kind == "dancer") {
-            // A dancing character; its AnimationChangeSC picks the dance.
+            // A dancing character; its AnimationChangeSC picks the dance. Those on the
+            // right also slide away from the road and back as they dance.
             prop.addComponent<engine::Animator>().setController(Controllers::dancer());
             prop.setLocalRotation(prop.localRotation() * engine::angleAxis(p.x > 0 ? -90.0f : 90.0f, engine::kUp));
+            prop.addComponent<AnimationChangeSC>().danceAnimations = dances;
+            if (p.x > 0) prop.addComponent<ObjectSpawnerActive>();
         }
         Art::makeProp(prop, p.kind);
+        if (p.kind == "tree" && prop.childCount() > 0) {
+            // Trees rock gently at their foot, each at its own point of the loop.
+            auto& rock = prop.child(0).addComponent<LocalRotator>();
+            rock.Curve = treeRocking;
+            rock.MaxAngle = 4.0f;
+            rock.Axis = {0, 0, 1};
+            rock.LoopLength = 2.6f + 0.2f * static_cast<float>(i % 4);
+            rock.Offset = std::fmod(p.distance * 0.37f, rock.LoopLength);
+        }
     }
     return root;
 }

@@ -33,6 +33,8 @@
 #include "services/SoundManager.h"
 #include "ui/AnimationManager.h"
 #include "ui/UIManager.h"
+#include "world/AnimationChangeSC.h"
+#include "world/CameraController.h"
 #include "world/CharacterController.h"
 #include "world/CreateGlasses.h"
 #include "world/PlayerTrigger.h"
@@ -46,9 +48,15 @@ using engine::Vec3;
 // The camera rig rides the path above the runner. Its scale stretches the camera's
 // resting pose (0, -1.95, -1.1) under it to 11.7 units down and 6.6 back, so with the
 // rig 16.7 above the path the camera looks down the track from 5 units above and 6.6
-// behind the runner, over its shoulder.
+// behind the runner, over its shoulder. Between the rig and the camera sits the
+// camera's follow object, which keeps the runner's height and distance and follows its
+// sideways moves a little behind, so that at either steering limit the runner and its
+// power stay in the picture.
 constexpr float kRigScale = 6.0f;
 constexpr float kRigHeight = 16.7f;
+// Share of the sideways gap to the runner that the camera covers each frame: about
+// 0.06 s to close most of it at 140 frames per second, 0.14 s at 60.
+constexpr float kCameraSmoothSpeed = 0.12f;
 constexpr Vec3 kCameraPosition{0.0f, -1.95f, -1.1f};
 constexpr Vec3 kCameraAngles{22.0f, 0.0f, 0.0f};
 
@@ -95,6 +103,7 @@ GameObject& buildEndRing(Scene& scene, GameObject& pane) {
     dancer.setLocalPosition(kGiantPosition);
     dancer.setLocalEulerAngles({0, 180, 0});
     dancer.addComponent<engine::Animator>().setController(Controllers::dancer());
+    dancer.addComponent<AnimationChangeSC>().danceAnimations = Controllers::dances();
     Art::makeDancingGiantFigure(scene.createObject("Figure", &dancer));
 
     GameObject& giant = scene.createObject("Giant", &ring);
@@ -228,7 +237,14 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     auto& rigFollower = rig.addComponent<engine::PathFollower>();
     rigFollower.followSpeed = 0;
     rigFollower.motionOffset = {0, kRigHeight};
-    GameObject& cameraObject = scene.createObject("Main Camera", &rig);
+    // Where the follower puts it on the path's start, so that the follow object takes
+    // its offset from the runner standing there.
+    rig.setLocalPosition({0, kRigHeight, 0});
+    GameObject& follow = scene.createObject("CameraFollow", &rig);
+    auto& cameraFollow = follow.addComponent<CameraController>();
+    cameraFollow.objectPlayer = runner;
+    cameraFollow.smoothSpeed = kCameraSmoothSpeed;
+    GameObject& cameraObject = scene.createObject("Main Camera", &follow);
     cameraObject.setLocalPosition(kCameraPosition);
     cameraObject.setLocalEulerAngles(kCameraAngles);
     auto& camera = cameraObject.addComponent<engine::Camera>();

@@ -2,6 +2,8 @@
 // panes, the camera rig, and the state dump.
 #include <gtest/gtest.h>
 
+#include "world/CameraController.h"
+
 #include <set>
 #include <string>
 
@@ -102,6 +104,9 @@ TEST_F(GameSceneTest, AFirstLaunchSavesTheDefaultsAndBuildsLevelOneUnderANewSky)
 
     PlayerData expected;
     expected.skyboxInfo = 3;
+    // The end ring's dancing giant and the track's two dancers each step the saved dance
+    // as they start: -1, then 0, 1 and 2.
+    expected.animationIndex = 2;
     EXPECT_EQ(prefs(), expected);
     EXPECT_EQ(storedRecord(), expected);
 
@@ -130,7 +135,11 @@ TEST_F(GameSceneTest, TheStartViewLooksDownTheTrackOverTheRunner) {
     build();
     frames(3);
     const engine::GameObject& camera = *game().mainCamera;
-    EXPECT_EQ(camera.parent(), &game().cameraParent->gameObject());
+    // The camera rests on the rig's follow object, which follows the runner sideways.
+    ASSERT_TRUE(camera.parent());
+    EXPECT_EQ(camera.parent(), &game().cameraParent->gameObject().child(0));
+    EXPECT_TRUE(camera.parent()->getComponent<CameraController>());
+    EXPECT_EQ(camera.parent()->parent(), &game().cameraParent->gameObject());
     EXPECT_EQ(camera.localPosition(), Vec3(0, -1.95f, -1.1f));
     const Vec3 eye = camera.position();
     const Vec3 runner = game().characterObj->position();

@@ -121,7 +121,8 @@ TEST_F(LevelRuleTest, TheRandomLevelInProgressSurvivesARelaunch) {
     frames(1);
     EXPECT_EQ(episode(), 9);
     EXPECT_EQ(random.count(0, 15), 0) << "nothing is drawn";
-    EXPECT_EQ(storedRecord(), stored) << "and nothing is stored (22 is no multiple of 3)";
+    stored.animationIndex = prefs().animationIndex;  // the dancers step the saved dance as they start
+    EXPECT_EQ(storedRecord(), stored) << "and nothing else is stored (22 is no multiple of 3)";
 }
 
 TEST_F(LevelRuleTest, LevelFifteenDrawsFromTheFirstFifteenEpisodes) {

@@ -195,8 +195,15 @@ TEST_F(RunFlowTest, AnImportReplacesTheLevelInstanceAndKeepsTheRunner) {
     startLevel();
     engine::GameObject* first = game().splineLevel.get();
     run(game().NewLevelImport());
-    frames(1);
-    EXPECT_FALSE(game().splineLevel) << "the old instance is destroyed at the end of the frame";
+    // The old track stays until the new one replaces it 0.1 s later: no frame shows the
+    // world without a track.
+    const double start = scene->time().time;
+    while (game().splineLevel.get() == first && scene->time().time - start < 1) {
+        frames(1);
+        ASSERT_TRUE(game().splineLevel);
+        EXPECT_EQ(game().splineParent->childCount(), 1);
+    }
+    EXPECT_NEAR(scene->time().time - start, 0.1, 0.02);
     seconds(0.2f);
     ASSERT_TRUE(game().splineLevel);
     EXPECT_NE(game().splineLevel.get(), first);

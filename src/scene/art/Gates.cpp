@@ -1,5 +1,7 @@
 #include "scene/art/Gates.h"
 
+#include "world/MeshRendererOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +49,8 @@ GatePanel makeGatePanel(GameObject& panel, bool blue, const GateMaterials& mater
     GameObject& surface = part(panel, "Surface", PrimitiveMesh::Box, start ? start : glassy(rgb(0x2f8cff, 0.55f), 0.35f),
                                Vec3(0, cy, 0), Vec3(w, h, 0.08f));
     auto* mr = surface.getComponent<engine::MeshRenderer>();
-    mr->sortingOrder = 1;
+    // The see-through panel draws over its halo whatever the view.
+    surface.addComponent<MeshRendererOrder>().Order = 1;
     out.surface = engine::Ref<engine::MeshRenderer>(mr);
 
     // The halo, a little larger than the panel, behind it.
@@ -55,7 +58,7 @@ GatePanel makeGatePanel(GameObject& panel, bool blue, const GateMaterials& mater
     haloMaterial->unlit = true;
     GameObject& halo = part(panel, "Halo", PrimitiveMesh::RoundedBox, haloMaterial, Vec3(0, cy, 0.1f),
                             Vec3(w + 0.45f, h + 0.45f, 0.04f));
-    halo.getComponent<engine::MeshRenderer>()->sortingOrder = 0;
+    halo.addComponent<MeshRendererOrder>().Order = 0;
     auto& glow = halo.addComponent<GateGlow>();
     glow.surface = out.surface;
     out.halo = halo;

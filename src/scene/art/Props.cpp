@@ -180,12 +180,17 @@ GameObject& makeArch(GameObject& parent, Vec3 position, float halfWidth) {
     GameObject& arch = node(parent, "Arch", finiteOr(position));
     auto pillar = gradient(rgb(0xff8a3d), rgb(0xffc06b), "ArchPillar");
     auto band = solid(rgb(0xffffff), "ArchBand");
+    // The camera rides 5 units above the road: the lintel keeps well above it (its
+    // underside at 7.9), so the camera passes under the arch, never through it.
     for (int side = -1; side <= 1; side += 2) {
         const float x = hw * static_cast<float>(side);
-        part(arch, "Pillar", PrimitiveMesh::RoundedBox, pillar, Vec3(x, 2.6f, 0), Vec3(0.8f, 5.2f, 0.8f));
-        part(arch, "Band", PrimitiveMesh::RoundedBox, band, Vec3(x, 4.2f, 0), Vec3(0.9f, 0.3f, 0.9f));
+        part(arch, "Pillar", PrimitiveMesh::RoundedBox, pillar, Vec3(x, 4.2f, 0), Vec3(0.8f, 8.4f, 0.8f));
+        part(arch, "Band", PrimitiveMesh::RoundedBox, band, Vec3(x, 2.2f, 0), Vec3(0.9f, 0.3f, 0.9f));
+        part(arch, "Band", PrimitiveMesh::RoundedBox, band, Vec3(x, 6.6f, 0), Vec3(0.9f, 0.3f, 0.9f));
+        part(arch, "Knob", PrimitiveMesh::Sphere, band, Vec3(x, 9.25f, 0), Vec3(0.7f));
     }
-    part(arch, "Top", PrimitiveMesh::Torus, pillar, Vec3(0, 5.2f, 0), Vec3(2 * hw / 1.0f, 2 * hw, 1.6f), Vec3(90, 0, 0));
+    part(arch, "Top", PrimitiveMesh::RoundedBox, pillar, Vec3(0, 8.4f, 0), Vec3(2 * hw + 0.8f, 1.0f, 0.8f));
+    part(arch, "Stripe", PrimitiveMesh::RoundedBox, band, Vec3(0, 8.4f, -0.05f), Vec3(2 * hw - 0.6f, 0.25f, 0.8f));
     return arch;
 }
 
