@@ -224,3 +224,82 @@ TEST_F(MixerAudioTest, ReopensAfterAFailedAttempt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the disk driver wrote: interleaved float frames of the device.
+std::vector<float> readCapture(const std::string& file) {
+    std::vector<float> out;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        float buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, sizeof(float), 4096, f)) > 0) out.insert(out.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+float peakOf(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+}  // namespace
+
+// The mix captured from SDL's disk driver: every game sound and the music at once stay
+// under full scale, and a loud sound alone keeps its level.
+TEST_F(MixerAudioTest, AllSoundsAtOnceStayUnderFullScaleAndASoundAloneKeepsItsLevel) {
+    const std::string file = testing::TempDir() + "/glasspunch-mix-" + std::to_string(::getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const auto sounds = glasspunch::GameSounds::build();
+    auto capture = [&](bool all) {
+        std::remove(file.c_str());
+        {
+            MixerAudio device;
+            EXPECT_TRUE(device.open()) << device.lastError();
+            std::vector<int> channels;
+            for (auto& [name, clip] : sounds.all()) {
+                if (!all && name != "punchSound") continue;
+                const int channel = device.allocateChannel();
+                device.preload(clip);
+                device.play(channel, clip, false);
+                channels.push_back(channel);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+        return readCapture(file);
+    };
+    const std::vector<float> mix = capture(true);
+    ASSERT_GT(mix.size(), 44100u) << "half a second or more of stereo";
+    EXPECT_LE(peakOf(mix), MixerAudio::kLimitLevel + 1e-4f);
+    EXPECT_GT(peakOf(mix), 0.5f);
+    float rawSum = 0;  // the worst the sum of the clips' peaks could reach
+    for (auto& [name, clip] : sounds.all()) rawSum += peakOf(clip->samples());
+    std::printf("all sounds at once: peak %.3f of full scale (clip peaks sum to %.2f)\n", peakOf(mix), rawSum);
+
+    const std::vector<float> alone = capture(false);
+    const float own = peakOf(sounds.punchSound->samples());
+    EXPECT_GT(peakOf(alone), std::min(own, MixerAudio::kLimitLevel) * 0.89f) << "within 1 dB of the clip's own peak";
+    std::printf("punch alone: peak %.3f (clip peak %.3f)\n", peakOf(alone), own);
+    std::remove(file.c_str());
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST(MixerLimiterTest, KeepsPeaksUnderTheLimitAndLeavesQuietSoundAlone) {
+    const struct {
+        float level;
+        float expectedPeak;
+    } cases[] = {{0.5f, 0.5f}, {0.88f, 0.88f}, {1.6f, MixerAudio::kLimitLevel}, {7.0f, MixerAudio::kLimitLevel}};
+    for (const auto& c : cases) {
+        std::vector<float> block(2 * 4410);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = c.level * std::sin(static_cast<float>(i / 2) * 0.06f);
+        float gain = 1;
+        MixerAudio::limit(block.data(), 4410, 2, 44100, gain);
+        float peak = 0;
+        for (float v : block) peak = std::max(peak, std::fabs(v));
+        EXPECT_NEAR(peak, c.expectedPeak, 0.01f) << c.level;
+    }
+}

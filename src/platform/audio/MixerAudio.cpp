@@ -75,6 +75,23 @@ struct MixerAudio::Converted {
     }
 };
 
+void MixerAudio::limit(float* samples, int frames, int channels, int rate, float& gain) {
+    if (!samples || frames <= 0 || channels <= 0) return;
+    const float recovery = 1.0f - std::exp(-1.0f / (0.08f * static_cast<float>(std::max(rate, 1))));
+    if (!std::isfinite(gain) || gain > 1.0f || gain <= 0.0f) gain = 1.0f;
+    for (int f = 0; f < frames; ++f) {
+        float* frame = samples + static_cast<std::ptrdiff_t>(f) * channels;
+        float peak = 0;
+        for (int c = 0; c < channels; ++c) {
+            if (!std::isfinite(frame[c])) frame[c] = 0;
+            peak = std::max(peak, std::fabs(frame[c]));
+        }
+        gain += (1.0f - gain) * recovery;
+        if (peak * gain > kLimitLevel) gain = kLimitLevel / peak;
+        for (int c = 0; c < channels; ++c) frame[c] = std::clamp(frame[c] * gain, -kLimitLevel, kLimitLevel);
+    }
+}
+
 MixerAudio::MixerAudio() = default;
 
 MixerAudio::~MixerAudio() { close(); }
@@ -90,7 +107,8 @@ bool MixerAudio::open() {
         return false;
     }
     ownsSubsystem_ = true;
-    if (Mix_OpenAudio(kOutputRate, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferFrames) != 0) {
+    // Float output: the mixer sums without clamping, so the limiter sees the true sum.
+    if (Mix_OpenAudio(kOutputRate, AUDIO_F32SYS, kOutputChannels, kBufferFrames) != 0) {
         error_ = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsSubsystem_ = false;
@@ -108,6 +126,15 @@ bool MixerAudio::open() {
     rate_ = rate;
     format_ = format;
     deviceChannels_ = channels;
+    limiterGain_ = 1.0f;
+    if (format_ == AUDIO_F32SYS)
+        Mix_SetPostMix(
+            [](void* self, Uint8* stream, int bytes) {
+                auto* mixer = static_cast<MixerAudio*>(self);
+                const int frames = bytes / static_cast<int>(sizeof(float)) / mixer->deviceChannels_;
+                limit(reinterpret_cast<float*>(stream), frames, mixer->deviceChannels_, mixer->rate_, mixer->limiterGain_);
+            },
+            this);
     const int existing = std::max(0, Mix_AllocateChannels(-1));
     channels_.assign(static_cast<std::size_t>(existing), Channel{});
     open_ = true;
@@ -119,6 +146,7 @@ bool MixerAudio::open() {
 void MixerAudio::close() {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     channels_.clear();
     chunks_.clear();  // frees the chunks while the mixer is still open
     Mix_CloseAudio();

@@ -1,7 +1,10 @@
 #pragma once
 // Sound card backend on SDL2_mixer: 44100 Hz output, one mixer channel per source
 // (the channel count grows as sources ask for more). Clips are converted once to
-// the device's format and kept as mixer chunks while the clip lives.
+// the device's format and kept as mixer chunks while the clip lives. The mix is made
+// in 32-bit float, where a sum of many sounds may pass full scale, and a peak limiter
+// then brings it under kLimitLevel: a sound alone plays as loud as it is, several at
+// once never clip.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +19,13 @@ namespace engine {
 
 class MixerAudio : public AudioBackend {
 public:
+    // The highest sample level that leaves the limiter (-1 dB of full scale).
+    static constexpr float kLimitLevel = 0.891f;
+    // Limits one block of interleaved float frames in place. gain is the limiter's
+    // running gain (1 = untouched), carried from block to block; it drops at once to
+    // keep a peak at kLimitLevel and recovers over about 80 ms.
+    static void limit(float* samples, int frames, int channels, int rate, float& gain);
+
     MixerAudio();
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
@@ -61,6 +71,7 @@ private:
     int rate_ = 0;
     int deviceChannels_ = 0;
     unsigned short format_ = 0;
+    float limiterGain_ = 1.0f;  // the limiter's gain, used on the mixer's thread only
     std::vector<Channel> channels_;
     std::unordered_map<const AudioClip*, std::unique_ptr<Converted>> chunks_;
 };
