@@ -1,6 +1,10 @@
 # Shared compile options for every target of the project.
 add_library(gp_options INTERFACE)
 target_compile_options(gp_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+option(GP_WERROR "Treat compiler warnings as errors (the test command builds this way)" OFF)
+if(GP_WERROR)
+  target_compile_options(gp_options INTERFACE -Werror)
+endif()
 target_include_directories(gp_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(GP_SANITIZE)
   target_compile_options(gp_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -29,6 +33,7 @@ function(gp_tests name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE gp_options ${T_DEPS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

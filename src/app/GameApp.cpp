@@ -31,18 +31,20 @@ namespace glasspunch {
 
 namespace {
 
-// Where the game's data (episodes/) lives: --assets, else next to the executable,
-// else the source tree this binary was built from.
+// Where the game's data (episodes/) lives: --assets; else an installed layout
+// (<prefix>/bin/glasspunch with <prefix>/share/glasspunch/episodes); else the nearest
+// assets/ folder above the executable, which is how a build tree runs from its source.
 std::string findAssets(const Options& o) {
     namespace fs = std::filesystem;
     if (!o.assets.empty()) return o.assets;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "glasspunch";
+        if (fs::exists(installed / "episodes", ec)) return installed.string();
         for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
             if (fs::exists(dir / "assets" / "episodes", ec)) return (dir / "assets").string();
     }
-    if (fs::exists(fs::path(GP_SOURCE_DIR) / "assets" / "episodes", ec)) return std::string(GP_SOURCE_DIR) + "/assets";
     return "assets";
 }
 

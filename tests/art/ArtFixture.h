@@ -6,31 +6,16 @@
 #include <vector>
 
 #include "platform/animation/Animator.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "scene/art/Figure.h"
+#include "support/SteppedScene.h"
 
 // A scene stepped with fixed frames, its log captured.
-class ArtTest : public ::testing::Test {
+class ArtTest : public testsupport::SteppedScene {
 protected:
-    void SetUp() override {
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-        engine::Log::clearCapture();
-    }
-    void TearDown() override {
-        engine::Log::setCapture(false);
-        engine::Log::setStderr(true);
-    }
-    void frames(int n, float dt = 1.0f / 60) {
-        for (int i = 0; i < n; ++i) scene.frame(dt);
-    }
+    ArtTest() : SteppedScene(1.0f / 60, 7) {}
+
     void seconds(float s, float dt = 1.0f / 60) { frames(static_cast<int>(std::lround(s / dt)), dt); }
-    int warnings() const {
-        int n = 0;
-        for (auto& l : engine::Log::captured()) n += l.level == engine::LogLevel::Warning;
-        return n;
-    }
 
     // An object with an animator playing `controller`, dressed by `build`.
     template <class Build>
@@ -41,8 +26,6 @@ protected:
         animator.setController(std::move(controller));
         return build(actor);
     }
-
-    engine::Scene scene{7};
 };
 
 inline bool finite(const engine::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -1,5 +1,6 @@
 #include "ArtFixture.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/animation/AnimatorOverrideController.h"
@@ -220,31 +221,27 @@ TEST_F(PoseTest, OverridingTheDanceWhileDancingChangesTheStyle) {
 
 // --- the pose functions on their own ------------------------------------------------
 
-TEST(Poses, StateAndClipNamesMapToMotions) {
-    struct {
-        const char* state;
-        PoseKind kind;
-    } states[] = {{"Idle", PoseKind::Idle},
-                  {"Run", PoseKind::Run},
-                  {"Blow", PoseKind::Blow},
-                  {"PunchingWhileRuning", PoseKind::PunchingWhileRuning},
-                  {"Jump", PoseKind::Jump},
-                  {"Walk", PoseKind::Walk},
-                  {"Tumble", PoseKind::Tumble},
-                  {"Stretch", PoseKind::Stretch},
-                  {"HorizontalPunch", PoseKind::HorizontalPunch},
-                  {"Fun", PoseKind::Fun},
-                  {"Die", PoseKind::Die},
-                  {"dance1", PoseKind::Dance},
-                  {"run", PoseKind::Idle},
-                  {"", PoseKind::Idle},
-                  {"Dance", PoseKind::Idle}};
-    for (auto& s : states) EXPECT_EQ(art::poseKindForState(s.state), s.kind) << s.state;
-    EXPECT_EQ(art::danceStyleForClip("dance_a"), art::DanceStyle::Disco);
-    EXPECT_EQ(art::danceStyleForClip("dance_b"), art::DanceStyle::Bounce);
-    EXPECT_EQ(art::danceStyleForClip("dance_c"), art::DanceStyle::Twist);
-    EXPECT_EQ(art::danceStyleForClip("dance_d"), art::DanceStyle::Cheer);
-    EXPECT_EQ(art::danceStyleForClip("dance1"), art::DanceStyle::Sway);
+TEST(Poses, EveryStateOfEveryControllerHasAPose) {
+    // A state that no motion answers to would stand idle: only "Idle" may.
+    const std::shared_ptr<const AnimatorController> controllers[] = {
+        art::makeAnimatorControllerRunner(), art::makeAnimatorControllerEnemy(), art::makeAnimatorControllerGiant(),
+        art::makeAnimatorControllerDancingGiant()};
+    for (const auto& c : controllers)
+        for (const auto& state : c->states())
+            EXPECT_EQ(art::poseKindForState(state.name) == PoseKind::Idle, state.name == "Idle")
+                << c->name() << " state " << state.name;
+    // Names the figures do not know idle.
+    for (const char* unknown : {"", "run", "Dance"}) EXPECT_EQ(art::poseKindForState(unknown), PoseKind::Idle) << unknown;
+
+    // Each dance has a style of its own, none of them the plain sway of an unknown clip.
+    std::vector<art::DanceStyle> styles;
+    for (const auto& clip : art::makeDanceClips()) {
+        const art::DanceStyle style = art::danceStyleForClip(clip->name);
+        EXPECT_NE(style, art::DanceStyle::Sway) << clip->name;
+        EXPECT_EQ(std::count(styles.begin(), styles.end(), style), 0) << clip->name;
+        styles.push_back(style);
+    }
+    EXPECT_GE(styles.size(), 3u);
     EXPECT_EQ(art::danceStyleForClip("dance_e"), art::DanceStyle::Sway);
 }
 

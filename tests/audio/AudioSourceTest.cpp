@@ -10,8 +10,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/NullAudio.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "support/SteppedScene.h"
 
 using namespace engine;
 
@@ -25,19 +25,19 @@ AudioClipPtr clipOf(float seconds, const char* name = "tone") {
 constexpr float kFrame = 0.1f;
 constexpr float kTolerance = 1e-3f;
 
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public testsupport::SteppedScene {
 protected:
+    AudioSourceTest() : SteppedScene(kFrame, 7) {}
+
     void SetUp() override {
-        Log::setStderr(false);
-        Log::setCapture(true);
-        Log::clearCapture();
+        SteppedScene::SetUp();
         auto backend = std::make_unique<NullAudio>();
         null = backend.get();
         Audio::setBackend(std::move(backend));
     }
     void TearDown() override {
         Audio::shutdown();
-        Log::setCapture(false);
+        SteppedScene::TearDown();
     }
     AudioSource& makeSource(float seconds, bool loop = false) {
         GameObject& o = scene.createObject("speaker");
@@ -46,21 +46,11 @@ protected:
         s.loop = loop;
         return s;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) scene.frame(kFrame);
-    }
     const NullAudio::Channel& deviceChannel(const AudioSource& s) {
         const NullAudio::Channel* c = null->channel(s.channel());
         if (!c) throw std::runtime_error("source has no device channel");
         return *c;
     }
-    int warnings() {
-        int n = 0;
-        for (auto& line : Log::captured()) n += line.level == LogLevel::Warning;
-        return n;
-    }
-
-    Scene scene{7};
     NullAudio* null = nullptr;
 };
 
@@ -149,6 +139,7 @@ TEST_F(AudioSourceTest, LoopingClipWrapsAround) {
 }
 
 struct EndCase {
+    const char* name;
     float clipSeconds;
     float timeScale;
     int framesStillPlaying;
@@ -172,10 +163,11 @@ TEST_P(NonLoopingEnd, StopsAfterItsLengthInGameTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, NonLoopingEnd,
-                         ::testing::Values(EndCase{0.45f, 1.0f, 4, 5},     // ends within the fifth frame
-                                           EndCase{0.45f, 0.5f, 8, 10},    // slowed game time, slower end
-                                           EndCase{0.9f, 2.0f, 4, 5},      // faster game time, sooner end
-                                           EndCase{0.05f, 1.0f, 0, 1}));   // shorter than a frame
+                         ::testing::Values(EndCase{"within_the_fifth_frame", 0.45f, 1.0f, 4, 5},
+                                           EndCase{"slowed_game_time", 0.45f, 0.5f, 8, 10},
+                                           EndCase{"faster_game_time", 0.9f, 2.0f, 4, 5},
+                                           EndCase{"shorter_than_a_frame", 0.05f, 1.0f, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioSourceTest, PausedGameTimeHoldsTheSoundWhereItIs) {
     AudioSource& s = makeSource(0.5f);

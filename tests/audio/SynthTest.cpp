@@ -76,7 +76,16 @@ TEST_P(Oscillator, RunsAtTheRequestedPitchWithinFullScale) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waves, Oscillator, ::testing::Values(Wave::Sine, Wave::Square, Wave::Saw, Wave::Triangle));
+INSTANTIATE_TEST_SUITE_P(Waves, Oscillator, ::testing::Values(Wave::Sine, Wave::Square, Wave::Saw, Wave::Triangle),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Wave::Sine: return "sine";
+                                 case Wave::Square: return "square";
+                                 case Wave::Saw: return "saw";
+                                 case Wave::Triangle: return "triangle";
+                                 default: return "other";
+                             }
+                         });
 
 TEST(Oscillator, NoiseIsBroadbandAndRepeatsFromItsSeed) {
     Tone t = steady(Wave::Noise, 0);

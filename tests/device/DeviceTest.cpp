@@ -15,6 +15,7 @@
 #include "platform/device/SdlRumbleVibrator.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Log.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -170,13 +171,17 @@ TEST_F(DeviceTest, FailedAtomicWriteKeepsTheOldFileAndLogsOneLine) {
 }
 
 TEST_F(DeviceTest, WriteIntoAReadOnlyDirectoryFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
     put(path("player.fun"), "old");
-    ::chmod(dir.c_str(), 0500);
-    EXPECT_FALSE(engine::writeFileAtomically(path("player.fun"), kPayload));
-    ::chmod(dir.c_str(), 0700);
+    // The folder belongs to the user who writes, and that user may not write into it.
+    const int result = testsupport::runUnprivileged(
+        [&] {
+            ::chmod(dir.c_str(), 0500);
+            const bool failed = !engine::writeFileAtomically(path("player.fun"), kPayload);
+            return failed && errors().size() == 1;
+        },
+        {dir});
+    EXPECT_EQ(result, 0) << "the write did not fail with one logged line";
     EXPECT_EQ(get(path("player.fun")), "old");
-    EXPECT_EQ(errors().size(), 1u);
 }
 
 TEST_F(DeviceTest, FileExistsOnlyForRegularFiles) {

@@ -4,22 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "support/SteppedScene.h"
 
 // A scene stepped with fixed frames, and a component that records its lifecycle.
-class EngineTest : public ::testing::Test {
+class EngineTest : public testsupport::SteppedScene {
 protected:
-    void SetUp() override {
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-        engine::Log::clearCapture();
-    }
-    void TearDown() override { engine::Log::setCapture(false); }
-    void frames(int n, float dt = 1.0f / 60) {
-        for (int i = 0; i < n; ++i) scene.frame(dt);
-    }
-    engine::Scene scene{42};
+    EngineTest() : SteppedScene(1.0f / 60, 42) {}
 };
 
 struct Recorder : engine::Behaviour<Recorder> {

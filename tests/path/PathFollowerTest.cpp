@@ -3,6 +3,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
+#include "support/SteppedScene.h"
 
 using namespace engine;
 
@@ -10,9 +11,10 @@ namespace {
 
 float dist(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 
-class PathFollowerTest : public ::testing::Test {
+class PathFollowerTest : public testsupport::SteppedScene {
 protected:
-    Scene scene;
+    PathFollowerTest() : SteppedScene(0.1f) {}
+
     GameObject& track = scene.createObject("track");
     Path& path = track.addComponent<Path>();
     GameObject& runner = scene.createObject("runner");
@@ -20,13 +22,11 @@ protected:
     int ends = 0;
 
     void SetUp() override {
+        SteppedScene::SetUp();
         // 100 units straight along world +x.
         path.setControlPoints({{0, 0, 0}, {100, 0, 0}});
         follower.setPath(path);
         follower.onEndReached = [this] { ++ends; };
-    }
-    void frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) scene.frame(dt);
     }
 };
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/SteppedScene.h"
 
 // Writes down every trigger entry its object hears, as "<other object's name>".
 struct TriggerLog : engine::Behaviour<TriggerLog> {
@@ -21,14 +21,11 @@ struct TriggerLog : engine::Behaviour<TriggerLog> {
     }
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public testsupport::SteppedScene {
 protected:
-    engine::Scene scene;
+    PhysicsTest() : SteppedScene(0.02f) {}
 
     engine::PhysicsWorld& world() { return scene.system<engine::PhysicsWorld>(); }
-    void frames(int n, float dt = 0.02f) {
-        for (int i = 0; i < n; ++i) scene.frame(dt);
-    }
 
     // A trigger panel: a box thin along z, as a gate panel is.
     engine::GameObject& panel(const std::string& name, engine::Vec3 at, engine::Vec3 size = {2, 2, 0.05f}) {

@@ -32,28 +32,46 @@ TEST_F(PhysicsTest, LeavingAndEnteringAgainReportsAgain) {
     EXPECT_EQ(heard(runner), (Names{"zone", "zone"}));
 }
 
-TEST_F(PhysicsTest, TwoSolidCollidersReportNothing) {
-    auto& a = ball("a", {0, 0, 0});
-    auto& b = ball("b", {0.2f, 0, 0});
+// Which two colliders that overlap report an entry to each other: only where a trigger
+// meets a collider of another object.
+struct PairCase {
+    const char* name;
+    bool aTrigger, bTrigger, sameObject;
+    bool reported;
+};
+
+class TriggerPairTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(TriggerPairTest, ReportsOnlyATriggerMeetingAnotherObject) {
+    const PairCase& c = GetParam();
+    GameObject& a = c.aTrigger ? panel("a", {0, 0, 0}, {1, 1, 1}) : ball("a", {0, 0, 0});
+    GameObject* b = &a;
+    if (c.sameObject) {
+        if (c.bTrigger) {
+            auto& box = a.addComponent<BoxCollider>();
+            box.isTrigger = true;
+        } else {
+            a.addComponent<SphereCollider>();
+        }
+    } else {
+        b = c.bTrigger ? &panel("b", {0, 0, 0.02f}, {1, 1, 1}) : &ball("b", {0.2f, 0, 0});
+    }
     frames(2);
-    EXPECT_TRUE(heard(a).empty());
-    EXPECT_TRUE(heard(b).empty());
+    if (c.reported) {
+        EXPECT_EQ(heard(a), Names{"b"});
+        EXPECT_EQ(heard(*b), Names{"a"});
+    } else {
+        EXPECT_TRUE(heard(a).empty());
+        EXPECT_TRUE(heard(*b).empty());
+    }
 }
 
-TEST_F(PhysicsTest, TwoTriggersReportEachOther) {
-    auto& a = panel("a", {0, 0, 0});
-    auto& b = panel("b", {0, 0, 0.02f});
-    frames(1);
-    EXPECT_EQ(heard(a), Names{"b"});
-    EXPECT_EQ(heard(b), Names{"a"});
-}
-
-TEST_F(PhysicsTest, CollidersOfOneObjectIgnoreEachOther) {
-    auto& o = panel("runner", {0, 0, 0}, {1, 1, 1});
-    o.addComponent<SphereCollider>();
-    frames(2);
-    EXPECT_TRUE(heard(o).empty());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerPairTest,
+                         ::testing::Values(PairCase{"two_solids", false, false, false, false},
+                                           PairCase{"two_triggers", true, true, false, true},
+                                           PairCase{"trigger_and_solid", true, false, false, true},
+                                           PairCase{"colliders_of_one_object", true, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A long frame (the longest the scene allows, 1/3 s) carries a fast body far past a
 // thin panel; the sweep between the two poses still sees it, whatever moved the body.

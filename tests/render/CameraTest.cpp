@@ -25,9 +25,15 @@ TEST(Camera, ProjectsTheWorldAsAViewerLookingForwardSeesIt) {
     EXPECT_NEAR(centre.z, 10.0f, 1e-4f);
     for (auto& c : cases) {
         Vec3 s = cam.worldToScreenPoint(c.world, w, h);
-        if (c.right) EXPECT_GT(s.x, w / 2.0f + 10);
-        if (c.world.x < 0) EXPECT_LT(s.x, w / 2.0f - 10);
-        if (c.up) EXPECT_GT(s.y, h / 2.0f + 10);
+        if (c.right) {
+            EXPECT_GT(s.x, w / 2.0f + 10);
+        }
+        if (c.world.x < 0) {
+            EXPECT_LT(s.x, w / 2.0f - 10);
+        }
+        if (c.up) {
+            EXPECT_GT(s.y, h / 2.0f + 10);
+        }
     }
     EXPECT_LT(cam.worldToScreenPoint({0, 0, -5}, w, h).z, 0.0f);
 

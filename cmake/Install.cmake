@@ -1,0 +1,23 @@
+# Installing the game: the binary, its data and the desktop integration under a prefix,
+# and a Debian package of the same (cpack -G DEB).
+include(GNUInstallDirs)
+
+install(TARGETS glasspunch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The binary looks for its data at <prefix>/share/glasspunch, beside its own bin/ folder.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/episodes DESTINATION ${CMAKE_INSTALL_DATADIR}/glasspunch)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/glasspunch.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+set(CPACK_PACKAGE_NAME glasspunch)
+set(CPACK_PACKAGE_VENDOR "Glasspunch")
+set(CPACK_PACKAGE_VERSION "1.0.0")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Portrait 3D runner: number gates, a punch, a giant and a column of glass")
+set(CPACK_PACKAGE_CONTACT "Glasspunch <games@glasspunch.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Library dependencies come from the binary itself; the font and the OpenGL driver are
+# loaded at run time.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libgl1-mesa-dri")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
