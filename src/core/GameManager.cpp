@@ -125,7 +125,7 @@ engine::Routine GameManager::GameEndIE() {
     punchText->gameObject().setActive(false);
     speedParameters = 0;
     gameOver = true;
-    engine::Debug::log("Oyun bitti");
+    engine::Log::info("Oyun bitti");
     characterAnimator->setBool(AnimatorParameters::Run, false);
     characterSpline->followSpeed = speedParameters;
     cameraParent->followSpeed = speedParameters;
@@ -218,7 +218,7 @@ engine::Routine GameManager::GameReset() {
 void GameManager::PunchingEnemyAddGold() {
     extraGoldValue += 5;
     if (engine::Ref<UIManager> ui = UIManager::Instance()) ui->playerPreferences.GoldValueData(extraGoldValue);
-    engine::Debug::log("Extra Gold Info: " + std::to_string(extraGoldValue));
+    engine::Log::info("Extra Gold Info: " + std::to_string(extraGoldValue));
 }
 
 engine::Routine GameManager::NewLevelImport() {
@@ -317,8 +317,8 @@ void GameManager::PunchGrowth(const std::string& collisionText, bool enemyAttack
         // Not a whole number of the 32-bit range: the gate changes nothing.
         if (number.empty() || error != std::errc() || end != number.data() + number.size()) return;
         cleanInt = parsed;
-        engine::Debug::log(number);
-        engine::Debug::log(op);
+        engine::Log::info(number);
+        engine::Log::info(op);
 
         const float operand = static_cast<float>(cleanInt);
         if (op == kPlus) {

@@ -27,5 +27,5 @@ void AnimationChangeSC::start() {
         prefs.SetAnimationIndex(0);
         if (animationOverrideSet && count > 0) animationOverrideSet->overrideClip("dance1", danceAnimations[0]);
     }
-    engine::Debug::log("Animationindex:" + std::to_string(animationIndex));
+    engine::Log::info("Animationindex:" + std::to_string(animationIndex));
 }

@@ -119,8 +119,6 @@ TEST_F(DrawTest, BlobShadowDarkensTheGroundBelow) {
     ball.addComponent<ShadowCaster>(0.0f, 1.5f);
     scene.frame(1.0f / 60);
     Picture p = rendertest::render(scene, 270, 480);
-    Vec3 camPos = camera->gameObject().position();
-    (void)camPos;
     Vec3 under = camera->worldToScreenPoint({0, 0, 4}, 270, 480);
     Vec3 aside = camera->worldToScreenPoint({3, 0, 4}, 270, 480);
     Vec3 a = p.at(static_cast<int>(under.x), 480 - 1 - static_cast<int>(under.y));

@@ -36,11 +36,4 @@ public:
     static bool capturedContains(std::string_view text);
 };
 
-// The game's spelling of the log: Debug::log, Debug::logWarning.
-namespace Debug {
-inline void log(std::string_view text) { Log::info(text); }
-inline void logWarning(std::string_view text) { Log::warning(text); }
-inline void logError(std::string_view text) { Log::error(text); }
-}  // namespace Debug
-
 }  // namespace engine
