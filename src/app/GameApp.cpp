@@ -22,10 +22,14 @@
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/notifications/LocalNotifications.h"
+#include "platform/notifications/NotificationBackends.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/store/SimulatedStore.h"
 #include "platform/ui/UISystem.h"
 #include "scene/GameScene.h"
+#include "scene/ReminderIcons.h"
 
 namespace glasspunch {
 
@@ -80,6 +84,43 @@ std::uint64_t freshSeed() {
            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// The device services of a launch: the reminders' backend (the desktop's own services
+// only in a player's visible window) with the icons it shows, and the store.
+struct DeviceServices {
+    DeviceServices(const Options& o, bool desktopSession) {
+        const std::string data = engine::persistentDataPath();
+        writeReminderIcons(data);
+        engine::LocalNotifications::set(engine::openNotificationService(data, desktopSession));
+        auto store = std::make_unique<engine::SimulatedStore>(
+            engine::SimulatedStore::parseMode(o.store).value_or(engine::SimulatedStore::Mode::Ok));
+        engine::Log::info("Store: " + store->describe());
+        engine::Store::set(std::move(store));
+    }
+    ~DeviceServices() {
+        // Commands still queued for the desktop (a reminder just scheduled) run first.
+        engine::LocalNotifications::set(nullptr);
+        engine::Store::set(nullptr);
+    }
+    DeviceServices(const DeviceServices&) = delete;
+    DeviceServices& operator=(const DeviceServices&) = delete;
+};
+
+// --reminders: what the backend of a player's launch holds, soonest first.
+int listReminders() {
+    engine::Log::setStderr(false);
+    auto service = engine::openNotificationService(engine::persistentDataPath(), true);
+    const auto pending = service->pendingNotifications();
+    std::printf("%zu pending reminder%s (%s)\n", pending.size(), pending.size() == 1 ? "" : "s",
+                service->describe().c_str());
+    for (const engine::PendingNotification& p : pending)
+        std::printf("channel %s (%s)\t%s\t%s\t%s\n", p.channelId.c_str(), p.channelName.c_str(),
+                    engine::formatLocalTime(p.notification.fireTime).c_str(), p.notification.title.c_str(),
+                    p.notification.text.c_str());
+    std::fflush(stdout);
+    engine::Log::setStderr(true);
+    return 0;
+}
+
 struct Graphics {
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
@@ -114,6 +155,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         }
     }
 
+    DeviceServices services(o, false);
     // Headless runs repeat from their seed.
     engine::Scene scene(o.seed.value_or(1));
     scene.input().setScreenSize(1080, 1920);
@@ -162,9 +204,10 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     return 0;
 }
 
-int runWindowed(const Options& o, const std::string& assets, Graphics& gfx) {
+int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool visible) {
     engine::Audio::openDevice();  // falls back to silence without a device
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
+    DeviceServices services(o, visible);
     // Every launch in the window plays differently unless a seed is asked for.
     engine::Scene scene(o.seed ? *o.seed : freshSeed());
     GameConfig config;
@@ -211,6 +254,7 @@ int runGame(const Options& options) {
         }
     }
     if (!o.dataDir.empty()) engine::setPersistentDataPath(o.dataDir);
+    if (o.reminders) return listReminders();
     const std::string assets = findAssets(o);
 
     if (!o.headless) {
@@ -224,7 +268,7 @@ int runGame(const Options& options) {
                 const char* driver = SDL_GetCurrentVideoDriver();
                 const bool invisible =
                     driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
-                if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, *gfx);
+                if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, *gfx, !invisible);
                 error = "only the offscreen video driver is available";
             }
         }

@@ -23,6 +23,8 @@ struct Options {
     bool worseBot = false;    // the autoplay bot takes the worse panel (for testing the tracks)
     int levels = 1;
     std::string assets;       // folder holding episodes/; default: next to the executable or the source tree
+    bool reminders = false;   // list the pending reminders and exit
+    std::string store = "ok"; // the simulated store's answer to a review: ok, fail-request, fail-launch
 };
 
 struct ParseOutcome {

@@ -184,7 +184,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     manager<AnimationManager>(scene, "AnimationManager");
     buildSoundManager(scene);
     manager<ADManager>(scene, "ADManager");
-    manager<MobileNotificationAndroid>(scene, "MobileNotificationAndroid");
+    MobileNotificationAndroid& reminders = manager<MobileNotificationAndroid>(scene, "MobileNotificationAndroid");
     manager<MobileNotificationIOS>(scene, "MobileNotificationIOS");
     manager<RateUsManager>(scene, "RateUsManager");
 
@@ -276,6 +276,11 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     game.skyboxList = Art::makeSkies();
 
     ui.playerParent = playerParent;
+
+    // The reminders' texts; each reminder shows the first of its list.
+    reminders.eightHoursNoti = {"Your glove is still warm. One more run? 🥊"};
+    reminders.twentyEightHoursNoti = {"The giant is back on its feet and the glass is waiting to break. 💥"};
+    reminders.fourtyEightHoursNoti = {"New gates, new gold: punch your way to the next level! 🏆"};
 }
 
 nlohmann::json gameStateJson(Scene& scene) {

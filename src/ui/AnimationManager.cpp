@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
+#include "services/RateUsManager.h"
 #include "services/SoundManager.h"
 #include "ui/UIManager.h"
 
@@ -232,7 +233,11 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     }
     if (!self) co_return;
 
-    // The next level: the reset brings the main menu back, the import builds the level.
+    // The next level: the review is asked for once, when the level shown as Level 3 was
+    // won (the import below raises the level); the reset brings the main menu back, the
+    // import builds the level.
+    if (engine::Ref<UIManager> ui = UIManager::Instance(); ui && ui->playerPreferences.levelInfo == 2)
+        if (engine::Ref<RateUsManager> rate = RateUsManager::Instance()) startRoutine(rate->RequestReviews());
     if (engine::Ref<GameManager> game = GameManager::Instance()) {
         startRoutine(game->GameReset());
         startRoutine(game->NewLevelImport());
