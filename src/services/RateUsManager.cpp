@@ -18,5 +18,5 @@ engine::Routine RateUsManager::RequestReviews() {
     co_await launch;
     if (!self) co_return;
     _playReviewInfo = nullptr;
-    if (launch->error() == engine::ReviewError::None) engine::Debug::log("Rate Us!");
+    if (launch->error() == engine::ReviewError::None) engine::Log::info("Rate Us!");
 }
