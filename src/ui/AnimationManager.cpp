@@ -1,5 +1,7 @@
 #include "ui/AnimationManager.h"
 
+#include <array>
+
 #include "core/GameManager.h"
 #include "core/NumberFormat.h"
 #include "core/PlayerData.h"
@@ -12,6 +14,7 @@
 #include "services/RateUsManager.h"
 #include "services/SoundManager.h"
 #include "ui/UIManager.h"
+#include "ui/Upgrades.h"
 
 namespace {
 
@@ -55,27 +58,26 @@ void AnimationManager::HandAnimation() {
     if (hand) Tween::moveLocalX(*hand, kHandSwingX, 0.6f).setPingPong();
 }
 
-void AnimationManager::pulse(GameObject& button, std::function<void()> then) {
-    engine::TweenHandle& handle = &button == buyingBoxButton.get() ? boxPulse_ : goldPulse_;
-    handle = Tween::scale(button, kPulseScale, kPulseTime).setEase(Ease::Punch).setOnComplete(std::move(then));
+void AnimationManager::pulse(std::size_t upgrade, std::function<void()> then) {
+    if (const engine::Ref<GameObject>& button = this->*kUpgrades[upgrade].button)
+        pulses_[upgrade] =
+            Tween::scale(*button, kPulseScale, kPulseTime).setEase(Ease::Punch).setOnComplete(std::move(then));
 }
 
 void AnimationManager::BuyingButtonReset() {
     engine::Ref<UIManager> ui = UIManager::Instance();
-    // Only the pulses stop: the buttons' slides in and out go on to their places.
-    boxPulse_.cancel();
-    goldPulse_.cancel();
-    for (const auto& o : {buyingBoxButton, buyingGoldButton}) {
-        if (!o) continue;
-        o->setLocalScale(kPlainScale);
-        setInteractable(o, upgradesOpen);
+    for (std::size_t i = 0; i < kUpgrades.size(); ++i) {
+        const UpgradeRow& row = kUpgrades[i];
+        // Only the pulses stop: the buttons' slides in and out go on to their places.
+        pulses_[i].cancel();
+        if (const engine::Ref<GameObject>& button = this->*row.button) {
+            button->setLocalScale(kPlainScale);
+            setInteractable(button, upgradesOpen);
+        }
+        if (!ui) continue;
+        if (const auto& label = (*ui).*row.priceTMP) label->text = NumberFormat::grouped(ui->playerPreferences.*row.price);
+        if (const auto& icon = (*ui).*row.icon) icon->sprite = ui->goldSprite;
     }
-    if (!ui) return;
-    const PlayerData& prefs = ui->playerPreferences;
-    if (ui->boxLevelUpTMP) ui->boxLevelUpTMP->text = NumberFormat::grouped(prefs.boxLevelUpInfo);
-    if (ui->boxUI) ui->boxUI->sprite = ui->goldSprite;
-    if (ui->goldLevelUpTMP) ui->goldLevelUpTMP->text = NumberFormat::grouped(prefs.goldLevelUpInfo);
-    if (ui->goldUI) ui->goldUI->sprite = ui->goldSprite;
 }
 
 void AnimationManager::BuyingButtonAnimation() {
@@ -84,39 +86,36 @@ void AnimationManager::BuyingButtonAnimation() {
     // After play neither button pulses, offers an ad or takes a press.
     if (!upgradesOpen || !ui || !buyingBoxButton || !buyingGoldButton) return;
     const PlayerData& prefs = ui->playerPreferences;
-    const int g = prefs.goldInfo;
-    const bool box = g >= prefs.boxLevelUpInfo;
-    const bool gold = g >= prefs.goldLevelUpInfo;
+    std::array<bool, kUpgrades.size()> affordable{};
+    for (std::size_t i = 0; i < kUpgrades.size(); ++i) affordable[i] = prefs.goldInfo >= prefs.*kUpgrades[i].price;
     engine::Ref<AnimationManager> self(this);
-    auto again = [self] {
-        if (self) self->BuyingButtonAnimation();
-    };
 
-    if (box && gold) {
-        pulse(*buyingBoxButton, [self, again] {
-            if (self && self->buyingGoldButton) self->pulse(*self->buyingGoldButton, again);
-        });
-    } else if (box) {
-        setInteractable(buyingGoldButton, false);
-        pulse(*buyingBoxButton, again);
-    } else if (gold) {
-        setInteractable(buyingBoxButton, false);
-        pulse(*buyingGoldButton, again);
-    } else if (ui->goldButton && !ui->boxButton) {
-        adsGoldActive = true;
-        setInteractable(buyingGoldButton, true);
-        if (ui->goldLevelUpTMP) ui->goldLevelUpTMP->text = "Free";
-        if (ui->goldUI) ui->goldUI->sprite = ui->adsSpriteTour;
-        setInteractable(buyingBoxButton, false);
-    } else if (ui->boxButton && !ui->goldButton) {
-        adsBoxActive = true;
-        setInteractable(buyingGoldButton, false);
-        if (ui->boxLevelUpTMP) ui->boxLevelUpTMP->text = "Free";
-        if (ui->boxUI) ui->boxUI->sprite = ui->adsSpriteOrange;
-        setInteractable(buyingBoxButton, true);
-    } else {
-        setInteractable(buyingBoxButton, false);
-        setInteractable(buyingGoldButton, false);
+    if (affordable[kPunchUpgrade] || affordable[kGoldUpgrade]) {
+        // The affordable buttons pulse in turn, the punch first; then the refresh again.
+        // The others are disabled.
+        std::function<void()> next = [self] {
+            if (self) self->BuyingButtonAnimation();
+        };
+        for (std::size_t i = kUpgrades.size(); i-- > 0;) {
+            setInteractable(this->*kUpgrades[i].button, affordable[i]);
+            if (affordable[i])
+                next = [self, i, next] {
+                    if (self) self->pulse(i, next);
+                };
+        }
+        next();
+        return;
+    }
+    // Nothing affordable: the button pressed last (when just one was) offers its upgrade
+    // for an ad; the other buttons are disabled.
+    for (std::size_t i = 0; i < kUpgrades.size(); ++i) {
+        const UpgradeRow& row = kUpgrades[i];
+        const bool offer = (*ui).*row.pressed && !((*ui).*kUpgrades[1 - i].pressed);
+        setInteractable(this->*row.button, offer);
+        if (!offer) continue;
+        this->*row.adsActive = true;
+        if (const auto& label = (*ui).*row.priceTMP) label->text = "Free";
+        if (const auto& icon = (*ui).*row.icon) icon->sprite = (*ui).*row.adSprite;
     }
 }
 

@@ -6,6 +6,8 @@
 // level and starts the next one. Positions are local positions on the 1080 x 1920
 // interface canvas (origin at its centre); every moved element sits directly on its
 // screen layer, so its local position is its place on the canvas.
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -77,9 +79,10 @@ public:
     void SettingsButtonAnimation();
 
 private:
-    void pulse(engine::GameObject& button, std::function<void()> then);
+    // Pulses the button of an upgrade (a row of kUpgrades, Upgrades.h), then `then`.
+    void pulse(std::size_t upgrade, std::function<void()> then);
 
-    engine::TweenHandle boxPulse_, goldPulse_;  // the running pulses of the upgrade buttons
+    std::array<engine::TweenHandle, 2> pulses_;  // the running pulses of the upgrade buttons
     engine::Quat gearRest_{1, 0, 0, 0};         // the gear's angle at rest
     float gearAngle_ = 0;                       // its turn from rest now, in degrees
     float gearTarget_ = 0;                      // where the running turn ends (a whole number of turns)

@@ -17,6 +17,7 @@
 #include "services/ADManager.h"
 #include "services/SoundManager.h"
 #include "ui/AnimationManager.h"
+#include "ui/Upgrades.h"
 
 namespace {
 
@@ -154,27 +155,31 @@ std::optional<int> UIManager::NextLevelUpPrice(int price) const {
     return LevelUpPriceList.size() > kPriceLoopStart ? LevelUpPriceList[kPriceLoopStart] : LevelUpPriceList.back();
 }
 
-void UIManager::ApplyPunchUpgrade(int nextPrice) {
-    if (engine::Ref<GameManager> game = GameManager::Instance()) {
-        game->punchValue = playerPreferences.punchValuePref + kPunchPerUpgrade;
-        game->PunchRange();
-        if (game->punchText) game->punchText->text = NumberFormat::whole(game->punchValue);
-        playerPreferences.PunchValueData(game->punchValue);
-    } else {
-        playerPreferences.PunchValueData(playerPreferences.punchValuePref + kPunchPerUpgrade);
+void UIManager::RaiseUpgrade(std::size_t upgrade) {
+    engine::Ref<GameManager> game = GameManager::Instance();
+    if (upgrade == kGoldUpgrade) {
+        // More gold for each runner enemy hit (saved by the game manager).
+        if (game) game->PunchingEnemyAddGold();
+        return;
     }
-    playerPreferences.SetBoxLevelInfo(playerPreferences.boxLevelInfo + 1);
-    setText(boxLevelTMP, NumberFormat::level(playerPreferences.boxLevelInfo));
-    playerPreferences.SetBoxLevelUpInfo(nextPrice);
-    setText(boxLevelUpTMP, NumberFormat::grouped(nextPrice));
+    // Every run starts 3 punch power stronger.
+    if (!game) {
+        playerPreferences.PunchValueData(playerPreferences.punchValuePref + kPunchPerUpgrade);
+        return;
+    }
+    game->punchValue = playerPreferences.punchValuePref + kPunchPerUpgrade;
+    game->PunchRange();
+    if (game->punchText) game->punchText->text = NumberFormat::whole(game->punchValue);
+    playerPreferences.PunchValueData(game->punchValue);
 }
 
-void UIManager::ApplyGoldUpgrade(int nextPrice) {
-    if (engine::Ref<GameManager> game = GameManager::Instance()) game->PunchingEnemyAddGold();
-    playerPreferences.SetGoldLevelInfo(playerPreferences.goldLevelInfo + 1);
-    setText(goldLevelTMP, NumberFormat::level(playerPreferences.goldLevelInfo));
-    playerPreferences.SetGoldLevelUpInfo(nextPrice);
-    setText(goldLevelUpTMP, NumberFormat::grouped(nextPrice));
+void UIManager::ApplyUpgrade(std::size_t upgrade, int nextPrice) {
+    const UpgradeRow& row = kUpgrades[upgrade];
+    RaiseUpgrade(upgrade);
+    (playerPreferences.*row.setLevel)(playerPreferences.*row.level + 1);
+    setText(this->*row.levelTMP, NumberFormat::level(playerPreferences.*row.level));
+    (playerPreferences.*row.setPrice)(nextPrice);
+    setText(this->*row.priceTMP, NumberFormat::grouped(nextPrice));
 }
 
 namespace {
@@ -186,78 +191,49 @@ void priceNotListed(const char* upgrade, int price) {
 
 }  // namespace
 
-void UIManager::BoxLevelUpButton() {
+void UIManager::LevelUpButton(std::size_t upgrade) {
+    const UpgradeRow& row = kUpgrades[upgrade];
     if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->LevelUpSoundFunc();
-    boxButton = true;
+    boxButton = false;
     goldButton = false;
+    this->*row.pressed = true;
     engine::Ref<AnimationManager> anim = AnimationManager::Instance();
-    if (anim && anim->adsBoxActive) {
-        if (engine::Ref<ADManager> ads = ADManager::Instance()) ads->rewardShow(0);
+    if (anim && (*anim).*row.adsActive) {
+        if (engine::Ref<ADManager> ads = ADManager::Instance()) ads->rewardShow(row.rewardType);
     } else {
-        const int price = playerPreferences.boxLevelUpInfo;
+        const int price = playerPreferences.*row.price;
         const std::optional<int> next = NextLevelUpPrice(price);
         // The price is looked up before any gold is taken, and a press that cannot be
-        // paid (while the buttons slide away after play) buys nothing.
+        // paid buys nothing.
         if (!next) {
-            priceNotListed("punch", price);
+            priceNotListed(row.name, price);
         } else if (playerPreferences.goldInfo >= price) {
-            if (punchLevelUpParticle) punchLevelUpParticle->play();
+            if (const auto& effect = this->*row.particle) effect->play();
             gold = playerPreferences.goldInfo - price;
             setText(goldTMP, NumberFormat::grouped(gold));
             playerPreferences.SetGold(gold);
-            ApplyPunchUpgrade(*next);
+            ApplyUpgrade(upgrade, *next);
         }
     }
     if (anim) anim->BuyingButtonAnimation();
 }
 
-void UIManager::GoldLevelUpButton() {
-    if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->LevelUpSoundFunc();
-    boxButton = false;
-    goldButton = true;
+void UIManager::LevelUpRewarded(std::size_t upgrade) {
+    const UpgradeRow& row = kUpgrades[upgrade];
+    if (const auto& effect = this->*row.particle) effect->play();
     engine::Ref<AnimationManager> anim = AnimationManager::Instance();
-    if (anim && anim->adsGoldActive) {
-        if (engine::Ref<ADManager> ads = ADManager::Instance()) ads->rewardShow(1);
-    } else {
-        const int price = playerPreferences.goldLevelUpInfo;
-        const std::optional<int> next = NextLevelUpPrice(price);
-        if (!next) {
-            priceNotListed("gold", price);
-        } else if (playerPreferences.goldInfo >= price) {
-            if (goldLevelUpParticle) goldLevelUpParticle->play();
-            gold = playerPreferences.goldInfo - price;
-            setText(goldTMP, NumberFormat::grouped(gold));
-            playerPreferences.SetGold(gold);
-            ApplyGoldUpgrade(*next);
-        }
-    }
+    if (anim) (*anim).*row.adsActive = false;
+    boxButton = false;
+    goldButton = false;
+    const int price = playerPreferences.*row.price;
+    if (const std::optional<int> next = NextLevelUpPrice(price))
+        ApplyUpgrade(upgrade, *next);
+    else
+        priceNotListed(row.name, price);
     if (anim) anim->BuyingButtonAnimation();
 }
 
-void UIManager::BoxLevelUpRewarded() {
-    if (punchLevelUpParticle) punchLevelUpParticle->play();
-    engine::Ref<AnimationManager> anim = AnimationManager::Instance();
-    if (anim) anim->adsBoxActive = false;
-    boxButton = false;
-    goldButton = false;
-    const int price = playerPreferences.boxLevelUpInfo;
-    if (const std::optional<int> next = NextLevelUpPrice(price))
-        ApplyPunchUpgrade(*next);
-    else
-        priceNotListed("punch", price);
-    if (anim) anim->BuyingButtonAnimation();
-}
-
-void UIManager::GoldLevelUpRewarded() {
-    if (goldLevelUpParticle) goldLevelUpParticle->play();
-    engine::Ref<AnimationManager> anim = AnimationManager::Instance();
-    if (anim) anim->adsGoldActive = false;
-    boxButton = false;
-    goldButton = false;
-    const int price = playerPreferences.goldLevelUpInfo;
-    if (const std::optional<int> next = NextLevelUpPrice(price))
-        ApplyGoldUpgrade(*next);
-    else
-        priceNotListed("gold", price);
-    if (anim) anim->BuyingButtonAnimation();
-}
+void UIManager::BoxLevelUpButton() { LevelUpButton(kPunchUpgrade); }
+void UIManager::GoldLevelUpButton() { LevelUpButton(kGoldUpgrade); }
+void UIManager::BoxLevelUpRewarded() { LevelUpRewarded(kPunchUpgrade); }
+void UIManager::GoldLevelUpRewarded() { LevelUpRewarded(kGoldUpgrade); }

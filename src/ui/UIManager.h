@@ -1,6 +1,7 @@
 #pragma once
 // The interface manager: owns the progress record and every screen layer and label of
 // the interface. At start it loads the progress and has the game manager build the level.
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -95,6 +96,10 @@ protected:
     void start() override;
 
 private:
-    void ApplyPunchUpgrade(int nextPrice);
-    void ApplyGoldUpgrade(int nextPrice);
+    // The shop's one path for both upgrades; `upgrade` is a row of kUpgrades (Upgrades.h).
+    void LevelUpButton(std::size_t upgrade);
+    void LevelUpRewarded(std::size_t upgrade);
+    // One level more at the next price, and what the upgrade raises.
+    void ApplyUpgrade(std::size_t upgrade, int nextPrice);
+    void RaiseUpgrade(std::size_t upgrade);
 };
