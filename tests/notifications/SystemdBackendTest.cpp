@@ -198,7 +198,9 @@ TEST_F(SystemdBackendTest, TheDesktopBackendIsChosenOnlyWhenBothServicesAnswer) 
         auto svc = engine::openNotificationService(data, c.desktop, runner);
         EXPECT_EQ(dynamic_cast<engine::SystemdNotificationService*>(svc.get()) != nullptr, c.timers);
         EXPECT_EQ(runner->commands().size(), c.probes);
-        if (c.probes > 0) EXPECT_EQ(runner->commands()[0], (Argv{"systemctl", "--user", "show-environment"}));
+        if (c.probes > 0) {
+            EXPECT_EQ(runner->commands()[0], (Argv{"systemctl", "--user", "show-environment"}));
+        }
         EXPECT_TRUE(engine::Log::capturedContains("Notifications: " + svc->describe()));
     }
 }

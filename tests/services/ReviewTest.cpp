@@ -64,7 +64,9 @@ TEST_F(ReviewTest, OnlyALaunchWithoutErrorSaysRateUs) {
         EXPECT_EQ(store.managersCreated, 1);
         EXPECT_EQ(store.requests, 1);
         EXPECT_EQ(store.launchedWith.size(), c.launched ? 1u : 0u);
-        if (c.launched) EXPECT_TRUE(store.launchedWith[0]) << "launched with the request's review info";
+        if (c.launched) {
+            EXPECT_TRUE(store.launchedWith[0]) << "launched with the request's review info";
+        }
         EXPECT_NE(rate()._reviewManager, nullptr);
         EXPECT_EQ(rate()._playReviewInfo, nullptr);
         EXPECT_EQ(engine::Log::capturedContains("Rate Us!"), c.logged);
