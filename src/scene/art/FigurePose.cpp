@@ -93,39 +93,44 @@ PoseAngles idle(const PoseInput& in) {
     return b.p;
 }
 
-PoseAngles runCycle(float cycles, float gloveHold) {
-    const float a = kTau * cycles;
-    const float s = std::sin(a), c = std::cos(a);
-    PoseBuilder b;
-    b.leg(true, {-40 * s, 0, 2}, {12 + 80 * std::max(0.0f, c), 0, 0});
-    b.leg(false, {40 * s, 0, 2}, {12 + 80 * std::max(0.0f, -c), 0, 0});
-    b.arm(true, {36 * s, 0, 8}, {-80, 0, 0});
-    b.arm(false, {-36 * s, 0, 8}, {-80, 0, 0});
-    b[Body] = {6, 0, 0};
-    b[Spine] = {8, 9 * s, 0};
-    b[Neck] = {-12, -5 * s, 0};
-    b.p.offset = {0, 0.04f * std::cos(2 * a) - 0.03f, 0};
-    holdGlove(b.p, gloveHold, s);
-    return b.p;
-}
+// A gait: legs and arms swinging in opposition, the body bobbing twice a stride. The
+// run and the walk are the same gait with different swings.
+struct Gait {
+    float legSwing;    // thigh swing, degrees either way
+    float kneeRest;    // knee bend on the planted leg
+    float kneeLift;    // extra knee bend as the leg comes through
+    float armSwing;    // upper arm swing
+    float armOut;      // arms held out from the body
+    float elbow;       // elbow bend
+    float lean;        // forward lean of the whole body
+    float spineLean;   // forward lean of the chest
+    float spineTwist;  // chest twist with the stride
+    float neckTilt;    // head tilt against the lean
+    float neckTwist;   // head turn against the chest's twist
+    float bob;         // rise and fall of the hips
+    float drop;        // the hips' mean drop below standing
+};
+constexpr Gait kRun{40, 12, 80, 36, 8, -80, 6, 8, 9, -12, -5, 0.04f, 0.03f};
+constexpr Gait kWalk{26, 6, 42, 20, 6, -18, 0, 2, 5, -2, -3, 0.018f, 0.01f};
 
-PoseAngles walkCycle(float cycles, float gloveHold) {
+PoseAngles gaitCycle(const Gait& g, float cycles, float gloveHold) {
     const float a = kTau * cycles;
     const float s = std::sin(a), c = std::cos(a);
     PoseBuilder b;
-    b.leg(true, {-26 * s, 0, 2}, {6 + 42 * std::max(0.0f, c), 0, 0});
-    b.leg(false, {26 * s, 0, 2}, {6 + 42 * std::max(0.0f, -c), 0, 0});
-    b.arm(true, {20 * s, 0, 6}, {-18, 0, 0});
-    b.arm(false, {-20 * s, 0, 6}, {-18, 0, 0});
-    b[Spine] = {2, 5 * s, 0};
-    b[Neck] = {-2, -3 * s, 0};
-    b.p.offset = {0, 0.018f * std::cos(2 * a) - 0.01f, 0};
+    b.leg(true, {-g.legSwing * s, 0, 2}, {g.kneeRest + g.kneeLift * std::max(0.0f, c), 0, 0});
+    b.leg(false, {g.legSwing * s, 0, 2}, {g.kneeRest + g.kneeLift * std::max(0.0f, -c), 0, 0});
+    b.arm(true, {g.armSwing * s, 0, g.armOut}, {g.elbow, 0, 0});
+    b.arm(false, {-g.armSwing * s, 0, g.armOut}, {g.elbow, 0, 0});
+    b[Body] = {g.lean, 0, 0};
+    b[Spine] = {g.spineLean, g.spineTwist * s, 0};
+    b[Neck] = {g.neckTilt, g.neckTwist * s, 0};
+    b.p.offset = {0, g.bob * std::cos(2 * a) - g.drop, 0};
     holdGlove(b.p, gloveHold, s);
     return b.p;
 }
 
 PoseAngles punchWhileRunning(const PoseInput& in) {
-    PoseAngles p = runCycle(in.seconds / kRunStrideSeconds + in.phase, in.gloveHold);
+    PoseAngles p = gaitCycle(kRun, in.seconds / kRunStrideSeconds + in.phase, in.gloveHold);
     const float u = progress(in);
     const float k = smooth(0.0f, 0.2f, u) * (1 - smooth(0.55f, 1.0f, u));
     PoseAngles hit = p;
@@ -414,8 +419,8 @@ void evaluatePose(const PoseInput& inRaw, PoseAngles& out) {
     in.gloveHold = std::isfinite(in.gloveHold) ? clamp01(in.gloveHold) : 0.0f;
 
     switch (in.kind) {
-        case PoseKind::Run: out = runCycle(in.cycles + in.phase, in.gloveHold); break;
-        case PoseKind::Walk: out = walkCycle(in.cycles + in.phase, in.gloveHold); break;
+        case PoseKind::Run: out = gaitCycle(kRun, in.cycles + in.phase, in.gloveHold); break;
+        case PoseKind::Walk: out = gaitCycle(kWalk, in.cycles + in.phase, in.gloveHold); break;
         case PoseKind::Blow: out = blow(in); break;
         case PoseKind::PunchingWhileRuning: out = punchWhileRunning(in); break;
         case PoseKind::Jump: out = jump(in); break;
