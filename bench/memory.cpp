@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "CountingAllocator.h"
 #include "app/Autoplay.h"
 #include "platform/device/PersistentData.h"
 #include "platform/engine/Log.h"
@@ -23,8 +24,6 @@
 #include <epoxy/gl.h>
 
 namespace {
-std::atomic<long long> g_allocations{0};
-
 long residentKilobytes() {
     std::ifstream f("/proc/self/status");
     std::string key;
@@ -39,19 +38,6 @@ long residentKilobytes() {
     return -1;
 }
 }  // namespace
-
-// The counting allocator hands out malloc's memory, so free() is the right release
-// (GCC cannot see that the two belong together).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 static void BM_TenSecondsOfPlay(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
