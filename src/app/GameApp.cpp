@@ -16,6 +16,7 @@
 #include "app/Autoplay.h"
 #include "app/FrameStats.h"
 #include "app/InputScript.h"
+#include "app/WindowPlacement.h"
 #include "platform/audio/Audio.h"
 #include "platform/device/PersistentData.h"
 #include "platform/device/SdlRumbleVibrator.h"
@@ -28,6 +29,7 @@
 #include "platform/render/Window.h"
 #include "platform/store/SimulatedStore.h"
 #include "platform/ui/UISystem.h"
+#include "scene/Art.h"
 #include "scene/GameScene.h"
 #include "scene/ReminderIcons.h"
 
@@ -204,7 +206,50 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     return 0;
 }
 
+// Puts the (still hidden) window where the player left it, or at the largest portrait
+// size that fits the screen, gives it its icon and shows it. The window manager tells
+// its frame only once the window is on screen: then a first-launch fit is fitted again
+// to the real frame, and the window is placed again (SDL places the inside only when it
+// knows the frame; before, the window manager may put the frame's corner there).
+void placeAndShow(engine::Window& window) {
+    const engine::FrameBorders frame = window.borders().value_or(kLikelyFrame);
+    std::optional<WindowPlace> place;
+    if (const auto saved = loadWindowPlace(windowSettingsFile())) place = keptWindowPlace(*saved, window.usableAreas(), frame);
+    const bool fitted = !place;
+    if (fitted) {
+        if (const auto area = window.usableArea()) place = firstWindowPlace(*area, frame);
+    }
+    if (place) {
+        window.setSize(place->width, place->height);
+        window.setPosition(place->x, place->y);
+    }
+    window.setIcon(Art::makeWindowIcon(64), 64, 64);
+    window.show();
+    if (!place) return;
+
+    // Until the frame is told SDL may report none, which is also what a desktop without
+    // a window manager has: only a frame that shows up counts.
+    auto told = [&] {
+        const auto b = window.borders();
+        return b && (b->top > 0 || b->left > 0 || b->bottom > 0 || b->right > 0) ? b : std::nullopt;
+    };
+    for (int i = 0; i < 40 && !told(); ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    const auto real = told();
+    if (!real) return;
+    if (fitted) {
+        if (const auto area = window.usableArea()) {
+            place = firstWindowPlace(*area, *real);
+            window.setSize(place->width, place->height);
+        }
+    }
+    window.setPosition(place->x, place->y);
+}
+
 int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool visible) {
+    placeAndShow(*gfx.window);
     engine::Audio::openDevice();  // falls back to silence without a device
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
     DeviceServices services(o, visible);
@@ -230,6 +275,12 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
         if (o.stats) stats.add(gfx.window->busySeconds());
     }
     if (o.stats) std::printf("%s\n", stats.summary().c_str());
+    // Remembered for the next launch (not a full-screen size).
+    if (!gfx.window->fullscreen()) {
+        const engine::ScreenRect b = gfx.window->bounds();
+        if (!saveWindowPlace(windowSettingsFile(), {b.x, b.y, b.width, b.height}))
+            engine::Log::warning("Cannot save the window's place in " + windowSettingsFile());
+    }
     const bool stateOk = o.stateJson.empty() || writeState(scene, o.stateJson);
     engine::Audio::shutdown();
     return stateOk ? 0 : 1;
@@ -262,7 +313,9 @@ int runGame(const Options& options) {
         const bool mayHaveDisplay =
             std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
         if (mayHaveDisplay) {
-            if (auto gfx = openGraphics({}, error)) {
+            engine::WindowOptions hidden;
+            hidden.hidden = true;  // shown once it has its place
+            if (auto gfx = openGraphics(hidden, error)) {
                 // Without a display SDL may still open an invisible offscreen window: that
                 // is no place to play, so it counts as no display.
                 const char* driver = SDL_GetCurrentVideoDriver();

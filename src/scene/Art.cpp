@@ -1,5 +1,7 @@
 #include "scene/Art.h"
 
+#include "scene/art/Icon.h"
+
 #include "platform/engine/Scene.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ShadowCaster.h"
@@ -57,6 +59,7 @@ void makeFist(GameObject& punch) {
 void makeRoad(GameObject& road, const engine::Path& path, float halfWidth) { art::makeRoad(road, path, halfWidth); }
 
 void makeProp(GameObject& prop, const std::string& kind) { art::makeProp(prop, kind); }
+std::vector<std::uint32_t> makeWindowIcon(int size) { return art::makeWindowIcon(size); }
 
 void makeRing(GameObject& ring) { art::makeRing(ring); }
 

@@ -3,6 +3,7 @@
 // object that the scene has already wired: it adds meshes (as children after the
 // object's wired children, so fixed child positions stay as they are), materials,
 // particle looks and skies. Replacing a body here never changes what the game does.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ void makeRing(engine::GameObject& ring);
 void makeGlassPane(engine::GameObject& pane);
 // The tinted glass of the pane column, from the top pane down.
 std::vector<engine::MaterialPtr> makeGlassMaterials(int count);
+
+// The window icon: size x size pixels, 0xAARRGGBB, rows from the top.
+std::vector<std::uint32_t> makeWindowIcon(int size);
 
 void makePunchParticles(engine::ParticleSystem& effect);
 void makeWindParticles(engine::ParticleSystem& effect);

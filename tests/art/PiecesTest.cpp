@@ -9,6 +9,7 @@
 #include "platform/render/TextLabel.h"
 #include "scene/art/GateGlow.h"
 #include "scene/art/Gates.h"
+#include "scene/art/Icon.h"
 #include "scene/art/Props.h"
 #include "scene/art/Ring.h"
 #include "scene/art/Skies.h"
@@ -334,4 +335,23 @@ TEST_F(ArtTest, TheCoinSpinsAndBobs) {
     EXPECT_LT(std::fabs(glm::dot(r0, coin.localRotation())), 0.99f);
     EXPECT_GT(glm::length(coin.localPosition() - p0), 0.01f);
     EXPECT_LT(std::fabs(coin.localPosition().y - 1), 0.2f);
+}
+
+// The window icon: a square tile with transparent rounded corners, opaque inside, with
+// the orange of the fist in it.
+TEST(WindowIconTest, IsAnOpaqueTileWithClearCornersAndTheFist) {
+    for (int size : {16, 64}) {
+        const std::vector<std::uint32_t> icon = art::makeWindowIcon(size);
+        ASSERT_EQ(icon.size(), static_cast<std::size_t>(size * size));
+        auto at = [&](int x, int y) { return icon[static_cast<std::size_t>(y * size + x)]; };
+        EXPECT_EQ(at(0, 0) >> 24, 0u) << "corner";
+        EXPECT_EQ(at(size - 1, size - 1) >> 24, 0u) << "corner";
+        EXPECT_EQ(at(size / 2, size / 2) >> 24, 255u) << "centre";
+        int orange = 0;
+        for (std::uint32_t p : icon) {
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (r > 200 && g > 80 && g < 190 && b < 90) ++orange;
+        }
+        EXPECT_GT(orange, size * size / 20);
+    }
 }

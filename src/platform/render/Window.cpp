@@ -78,8 +78,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     const bool software = offscreenDriver();
     for (int samples : {software ? 0 : 4, 0}) {
         setContextAttributes(samples);
-        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                      height, flags);
+        const int x = options.placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+        const int y = options.placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+        w->window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
         if (!w->window_) continue;
         w->context_ = SDL_GL_CreateContext(sdl(w->window_));
         if (w->context_) break;
@@ -264,6 +265,55 @@ void Window::setFullscreen(bool on) {
 void Window::setSize(int width, int height) {
     SDL_SetWindowSize(sdl(window_), std::clamp(width, 1, 16384), std::clamp(height, 1, 16384));
     refreshDrawableSize();
+}
+
+ScreenRect Window::bounds() const {
+    ScreenRect r;
+    SDL_GetWindowPosition(sdl(window_), &r.x, &r.y);
+    SDL_GetWindowSize(sdl(window_), &r.width, &r.height);
+    return r;
+}
+
+void Window::setPosition(int x, int y) { SDL_SetWindowPosition(sdl(window_), x, y); }
+
+void Window::show() {
+    SDL_ShowWindow(sdl(window_));
+    refreshDrawableSize();
+}
+
+std::optional<ScreenRect> Window::usableArea() const {
+    const int display = SDL_GetWindowDisplayIndex(sdl(window_));
+    SDL_Rect r;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+    return ScreenRect{r.x, r.y, r.w, r.h};
+}
+
+std::vector<ScreenRect> Window::usableAreas() const {
+    std::vector<ScreenRect> out;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+std::optional<FrameBorders> Window::borders() const {
+    FrameBorders b;
+    if (SDL_GetWindowBordersSize(sdl(window_), &b.top, &b.left, &b.bottom, &b.right) != 0) return std::nullopt;
+    return b;
+}
+
+void Window::setIcon(const std::vector<std::uint32_t>& pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) {
+        Log::warning(std::string("Cannot make the window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(sdl(window_), icon);
+    SDL_FreeSurface(icon);
 }
 
 void Window::makeCurrent() { SDL_GL_MakeCurrent(sdl(window_), static_cast<SDL_GLContext>(context_)); }

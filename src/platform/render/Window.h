@@ -15,11 +15,22 @@
 //   }
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class Input;
+
+// A rectangle of the desktop in screen units.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The frame the window manager draws round a window, in screen units.
+struct FrameBorders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
 
 struct WindowOptions {
     int width = 540;   // window size in screen units (portrait)
@@ -28,6 +39,8 @@ struct WindowOptions {
     bool resizable = true;
     bool fullscreen = false;
     bool hidden = false;
+    bool placed = false;  // open at (x, y) (the inside's top-left corner); else centred
+    int x = 0, y = 0;
 };
 
 class Window {
@@ -67,6 +80,21 @@ public:
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
     void setSize(int width, int height);
     void setTitle(const std::string& title);
+    // Where the window is: its inside's top-left corner and size, in screen units.
+    ScreenRect bounds() const;
+    void setPosition(int x, int y);
+    // Shows a window that was opened hidden.
+    void show();
+    // The desktop area of the display the window is on, less task bars and docks; empty
+    // when the video driver cannot tell.
+    std::optional<ScreenRect> usableArea() const;
+    // The usable areas of every display.
+    std::vector<ScreenRect> usableAreas() const;
+    // The window manager's frame round the window; empty while it is not known (before
+    // the window is shown, or without a window manager).
+    std::optional<FrameBorders> borders() const;
+    // The window's icon: width x height pixels, each 0xAARRGGBB, rows from the top.
+    void setIcon(const std::vector<std::uint32_t>& pixels, int width, int height);
 
     // Makes this window's GL context the current one (after another window took it).
     void makeCurrent();
