@@ -249,6 +249,8 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     cameraObject.setLocalEulerAngles(kCameraAngles);
     auto& camera = cameraObject.addComponent<engine::Camera>();
     camera.farClipPlane = 600.0f;
+    // A window narrower than a phone's 9:16 still shows the road's full width.
+    camera.narrowestAspect = 9.0f / 16.0f;
     render.mainCamera = camera;
 
     GameObject& levels = scene.createObject("Levels");

@@ -9,6 +9,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasAnchor.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
@@ -77,6 +78,14 @@ engine::Canvas& layer(Scene& scene, const std::string& name, int order, bool sho
 }
 
 engine::Button& button(GameObject& o) { return o.addComponent<engine::Button>(); }
+
+// A holder that follows an edge or a corner of the window (see CanvasAnchor); the
+// widgets under it keep their reference positions relative to it.
+GameObject& edge(Scene& scene, const std::string& name, GameObject& layerRoot, Vec2 anchor, bool fill = false) {
+    GameObject& o = scene.createObject(name, &layerRoot);
+    o.addComponent<engine::CanvasAnchor>(anchor, fill);
+    return o;
+}
 
 // A point of the canvas seen `depth` camera units in front of the camera (vertical
 // field of view 60 degrees, portrait 9:16).
@@ -209,8 +218,15 @@ void buildMainMenu(Scene& scene, Built& b) {
     GameObject& root = canvas.gameObject();
     ui.mainMenuCanvas = canvas;
 
+    // The corners and edges of the window that the heads-up display keeps to.
+    GameObject& topLeft = edge(scene, "TopLeft", root, {-1, 1});
+    GameObject& top = edge(scene, "Top", root, {0, 1});
+    GameObject& topRight = edge(scene, "TopRight", root, {1, 1});
+    GameObject& bottomLeft = edge(scene, "BottomLeft", root, {-1, -1});
+    GameObject& bottomRight = edge(scene, "BottomRight", root, {1, -1});
+
     // Top bar: settings on the left, the level in the middle, the gold on the right.
-    GameObject& settings = widget(scene, "settingsButton", root, {-500, 846}, {124, 124}, {0, 0.5f});
+    GameObject& settings = widget(scene, "settingsButton", topLeft, {-500, 846}, {124, 124}, {0, 0.5f});
     image(settings, "button", kSettingsBlue);
     button(settings).addListener([a = b.animRef] {
         if (a) a->SettingsButtonAnimation();
@@ -220,9 +236,9 @@ void buildMainMenu(Scene& scene, Built& b) {
     anim.settingsButton = settings;
     anim.settingsIcon = gear;
 
-    ui.levelTMP = label(scene, "levelTMP", root, {0, 846}, {330, 96}, "Level 1", 70);
+    ui.levelTMP = label(scene, "levelTMP", top, {0, 846}, {330, 96}, "Level 1", 70);
 
-    GameObject& counter = widget(scene, "GoldCounter", root, {338, 846}, {300, 96});
+    GameObject& counter = widget(scene, "GoldCounter", topRight, {338, 846}, {300, 96});
     image(counter, "panel", kShade);
     GameObject& coinIcon = widget(scene, "coinGoTransform", counter, {-112, 0}, {92, 92});
     image(coinIcon, "coin");
@@ -248,9 +264,9 @@ void buildMainMenu(Scene& scene, Built& b) {
     ui.goldSprite = engine::Sprite::make("coin");
     ui.adsSpriteOrange = engine::Sprite::make("ad", {1.0f, 0.62f, 0.20f, 1});
     ui.adsSpriteTour = engine::Sprite::make("ad", {0.20f, 0.86f, 0.86f, 1});
-    GameObject& box = upgradeButton(scene, "buyingBoxButton", root, -800, kPunchOrange, "PUNCH", ui.boxLevelTMP,
+    GameObject& box = upgradeButton(scene, "buyingBoxButton", bottomLeft, -800, kPunchOrange, "PUNCH", ui.boxLevelTMP,
                                     ui.boxLevelUpTMP, ui.boxUI, ui.goldSprite);
-    GameObject& gold = upgradeButton(scene, "buyingGoldButton", root, 800, kGoldTurquoise, "INCOME", ui.goldLevelTMP,
+    GameObject& gold = upgradeButton(scene, "buyingGoldButton", bottomRight, 800, kGoldTurquoise, "INCOME", ui.goldLevelTMP,
                                      ui.goldLevelUpTMP, ui.goldUI, ui.goldSprite);
     engine::Button& boxButton = *box.getComponent<engine::Button>();
     boxButton.addListener([u = b.uiRef] {
@@ -270,7 +286,7 @@ void buildMainMenu(Scene& scene, Built& b) {
     ui.LevelUpPriceList = kPrices;
 
     // The settings panel, dropping out of the top edge below the settings button.
-    GameObject& holder = scene.createObject("SettingsPanelHolder", &root);
+    GameObject& holder = scene.createObject("SettingsPanelHolder", &topLeft);
     holder.setLocalPosition({-170, 640, 0});
     GameObject& panel = widget(scene, "buttons", holder, {0, 500}, {680, 210});
     image(panel, "panel", kPanelBlue);
@@ -302,23 +318,23 @@ void buildMainMenu(Scene& scene, Built& b) {
 
 void buildHoldMove(Scene& scene, Built& b) {
     engine::Canvas& canvas = layer(scene, "holdMoveCanvas", 1, true, 1.0f);
-    GameObject& root = canvas.gameObject();
     b.ui.holdMoveCanvas = canvas;
-    label(scene, "HintText", root, {0, -708}, {800, 80}, "HOLD & MOVE", 66);
+    GameObject& bottom = edge(scene, "Bottom", canvas.gameObject(), {0, -1});
+    label(scene, "HintText", bottom, {0, -708}, {800, 80}, "HOLD & MOVE", 66);
     // The track and its arrows in the coin's yellow edged in ink, like the text, so that
     // they read on the white road and on the light or dark ground of any sky.
-    const auto edged = [&](const std::string& name, Vec2 at, Vec2 size, float edge, const char* sprite, float turn) {
-        GameObject& rim = widget(scene, name + "Edge", root, at, {size.x + 2 * edge, size.y + 2 * edge});
+    const auto edged = [&](const std::string& name, Vec2 at, Vec2 size, float rimWidth, const char* sprite, float turn) {
+        GameObject& rim = widget(scene, name + "Edge", bottom, at, {size.x + 2 * rimWidth, size.y + 2 * rimWidth});
         rim.setLocalEulerAngles({0, 0, turn});
         image(rim, sprite, kInk);
-        GameObject& fill = widget(scene, name, root, at, size);
+        GameObject& fill = widget(scene, name, bottom, at, size);
         fill.setLocalEulerAngles({0, 0, turn});
         image(fill, sprite, kCoinYellow);
     };
     edged("Track", {0, -800}, {640, 16}, 6, "panel", 0);
     edged("ArrowRight", {372, -800}, {60, 60}, 9, "arrow", 0);
     edged("ArrowLeft", {-372, -800}, {60, 60}, 9, "arrow", 180);
-    GameObject& hand = widget(scene, "hand", root, {-300, -838}, {150, 150});
+    GameObject& hand = widget(scene, "hand", bottom, {-300, -838}, {150, 150});
     image(hand, "hand");
     b.anim.hand = hand;
 }
@@ -329,10 +345,10 @@ void buildTapScreen(Scene& scene, Built& b, GameObject& camera) {
     b.ui.clickCanvas = canvas;
 
     // Taps anywhere on the screen count.
-    GameObject& tap = widget(scene, "tapButton", root, {0, 0}, {1080, 1920});
+    GameObject& tap = edge(scene, "tapButton", root, {0, 0}, true);
     button(tap);
 
-    GameObject& tapFast = widget(scene, "tapToFastImage", root, {0, -605}, {660, 180});
+    GameObject& tapFast = widget(scene, "tapToFastImage", edge(scene, "Bottom", root, {0, -1}), {0, -605}, {660, 180});
     image(tapFast, "button", kTapPink);
     label(scene, "Caption", tapFast, {0, 10}, {600, 130}, "TAP FAST!", 100);
     GameObject& finger = widget(scene, "finger", tapFast, {250, -110}, {170, 170});
@@ -410,7 +426,7 @@ void buildFailed(Scene& scene, Built& b) {
     GameObject& root = canvas.gameObject();
     b.ui.failedCanvas = canvas;
 
-    GameObject& dim = widget(scene, "Dim", root, {0, 0}, {1080, 1920});
+    GameObject& dim = edge(scene, "Dim", root, {0, 0}, true);
     image(dim, "", {0.06f, 0.05f, 0.16f, 0.62f}).raycastTarget = true;
     label(scene, "Title", root, {0, 330}, {960, 160}, "LEVEL FAILED", 118, {1.0f, 0.42f, 0.40f, 1});
     label(scene, "Subtitle", root, {0, 200}, {900, 80}, "Your punch ran out!", 56, kWhite, false);

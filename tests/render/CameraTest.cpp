@@ -1,6 +1,8 @@
 // The camera's view of the left-handed world, and which camera is the main one.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
@@ -9,6 +11,26 @@
 using namespace engine;
 
 namespace {
+
+// Narrower than its narrowest shape, the view keeps its width and grows taller; wider
+// or taller windows are never stretched: a round thing stays round.
+TEST(Camera, ANarrowWindowKeepsTheViewsWidthAndNoShapeIsStretched) {
+    Scene scene;
+    Camera& cam = scene.createObject("Camera").addComponent<Camera>();
+    cam.narrowestAspect = 9.0f / 16.0f;
+    const float edgeX = std::tan(glm::radians(30.0f)) * 9.0f / 16.0f * 10.0f;  // the 9:16 view's edge at depth 10
+    const struct {
+        int w, h;
+    } screens[] = {{540, 960}, {360, 840}, {300, 960}, {1080, 1440}, {1600, 900}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+        const Vec3 edge = cam.worldToScreenPoint({edgeX * 0.99f, 0, 10}, s.w, s.h);
+        EXPECT_LE(edge.x, static_cast<float>(s.w) + 0.5f);
+        const Vec3 right = cam.worldToScreenPoint({1, 0, 10}, s.w, s.h);
+        const Vec3 up = cam.worldToScreenPoint({0, 1, 10}, s.w, s.h);
+        EXPECT_NEAR(right.x - s.w / 2.0f, up.y - s.h / 2.0f, 0.05f) << "the same size across as up";
+    }
+}
 
 TEST(Camera, ProjectsTheWorldAsAViewerLookingForwardSeesIt) {
     Scene scene;

@@ -111,17 +111,22 @@ TEST_F(HitTest, BlockingImagesStopPressesOrPassThemToTheirButton) {
     EXPECT_EQ(hitName({0, 0}), "play");
 }
 
-TEST_F(HitTest, PressesInTheLetterboxReachNothing) {
+// A window of another shape shows more of the canvas beside the reference area: presses
+// there reach the widgets there; presses outside the window reach nothing.
+TEST_F(HitTest, PressesBesideTheReferenceAreaReachWidgetsThereButNothingOutsideTheWindow) {
     scene.input().setScreenSize(1920, 1080);
     GameObject& root = layer("menu").gameObject();
-    button("wide", root, {0, 0}, {4000, 200});  // reaches past the canvas edges
-    EXPECT_EQ(ui().hitTestScreen({960, 540}), &*root.child(0).getComponent<Button>());
-    EXPECT_EQ(ui().hitTestScreen({100, 540}), nullptr);
+    button("wide", root, {0, 0}, {4000, 200});  // reaches past the window's edges
+    Button* wide = &*root.child(0).getComponent<Button>();
+    EXPECT_EQ(ui().hitTestScreen({960, 540}), wide);
+    EXPECT_EQ(ui().hitTestScreen({100, 540}), wide) << "beside the reference area, inside the window";
+    EXPECT_EQ(ui().hitTestScreen({-40, 540}), nullptr);
+    EXPECT_EQ(ui().hitTestScreen({1960, 540}), nullptr);
     scene.input().press({100, 540});
     scene.frame(0.01f);
     scene.input().release({100, 540});
     scene.frame(0.01f);
-    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 // --- taps through the pointer -----------------------------------------------------

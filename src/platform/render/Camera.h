@@ -11,6 +11,9 @@ class Scene;
 class Camera : public Behaviour<Camera> {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    // On a screen narrower than this width / height the vertical view widens, so that the
+    // view keeps the width it has at this shape (0: the vertical view never changes).
+    float narrowestAspect = 0.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     Vec4 backgroundColor{0.45f, 0.70f, 0.95f, 1};  // used when the scene has no sky

@@ -57,6 +57,10 @@ Mat4 Camera::viewMatrix() const {
 Mat4 Camera::projectionMatrix(float aspect) const {
     if (!(aspect > 1e-6f) || !std::isfinite(aspect)) aspect = 1.0f;
     float fov = std::clamp(std::isfinite(fieldOfView) ? fieldOfView : 60.0f, 1.0f, 179.0f);
+    if (std::isfinite(narrowestAspect) && aspect < narrowestAspect) {
+        const float halfTan = std::tan(glm::radians(fov) * 0.5f) * narrowestAspect / aspect;
+        fov = std::clamp(glm::degrees(2.0f * std::atan(halfTan)), 1.0f, 179.0f);
+    }
     float nearPlane = std::isfinite(nearClipPlane) ? std::max(nearClipPlane, 1e-4f) : 0.3f;
     float farPlane = std::isfinite(farClipPlane) ? farClipPlane : 1000.0f;
     if (farPlane <= nearPlane * 1.001f) farPlane = nearPlane * 2.0f + 1.0f;

@@ -32,6 +32,18 @@ bool insideCanvas(Vec2 p) {
     return std::abs(p.x) <= kCanvasWidth * 0.5f + 1e-3f && std::abs(p.y) <= kCanvasHeight * 0.5f + 1e-3f;
 }
 
+Vec2 visibleCanvasHalf(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) return {kCanvasWidth * 0.5f, kCanvasHeight * 0.5f};
+    const CanvasFit fit = canvasFit(screenWidth, screenHeight);
+    return {std::max(screenWidth * 0.5f / fit.scale, kCanvasWidth * 0.5f),
+            std::max(screenHeight * 0.5f / fit.scale, kCanvasHeight * 0.5f)};
+}
+
+bool insideVisibleCanvas(Vec2 p, int screenWidth, int screenHeight) {
+    const Vec2 half = visibleCanvasHalf(screenWidth, screenHeight);
+    return std::abs(p.x) <= half.x + 1e-3f && std::abs(p.y) <= half.y + 1e-3f;
+}
+
 namespace {
 // Calls fn on every live component of type T on the object, without allocating.
 template <class T, class Fn>

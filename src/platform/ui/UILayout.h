@@ -1,7 +1,9 @@
 #pragma once
 // Geometry of the interface canvas: a 1080 x 1920 reference canvas with its origin at
-// the centre and y up. It fits the screen keeping its aspect (letterboxed, centred);
-// screen pixels count from the bottom-left corner as pointer input reports them.
+// the centre and y up. It fits the screen keeping its aspect and centred, so that the
+// whole reference area is in view; a screen of another shape shows more of the canvas
+// on its longer side, where CanvasAnchor holds the widgets to the screen's edges.
+// Screen pixels count from the bottom-left corner as pointer input reports them.
 #include <glm/mat3x3.hpp>
 
 #include "platform/engine/GameObject.h"
@@ -26,8 +28,13 @@ struct CanvasFit {
 CanvasFit canvasFit(int screenWidth, int screenHeight);
 Vec2 screenToCanvas(Vec2 pixel, int screenWidth, int screenHeight);
 Vec2 canvasToScreen(Vec2 canvasPoint, int screenWidth, int screenHeight);
-// Inside the visible canvas (not in a letterbox bar).
+// Inside the reference canvas.
 bool insideCanvas(Vec2 canvasPoint);
+// Half the size of the canvas a screen shows: the reference canvas and, on the
+// screen's longer side, what lies beyond it (see CanvasAnchor).
+Vec2 visibleCanvasHalf(int screenWidth, int screenHeight);
+// Inside the part of the canvas that a screen of this size shows.
+bool insideVisibleCanvas(Vec2 canvasPoint, int screenWidth, int screenHeight);
 
 struct CanvasRect {
     Vec2 min{0, 0};

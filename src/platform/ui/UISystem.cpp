@@ -193,7 +193,7 @@ bool UISystem::isReachable(const Selectable& widget) const {
 }
 
 Selectable* UISystem::hitTest(Vec2 p) const {
-    if (!insideCanvas(p)) return nullptr;
+    if (!insideVisibleCanvas(p, scene_.input().screenWidth(), scene_.input().screenHeight())) return nullptr;
     std::vector<Candidate> candidates;
     for (std::size_t i = sortedLayers(true); i-- > 0;) {
         Canvas* canvas = layers_[i].canvas;
@@ -226,7 +226,24 @@ Selectable* UISystem::hitTestScreen(Vec2 pixel) const { return hitTest(toCanvas(
 
 // --- pointer --------------------------------------------------------------------------
 
+void UISystem::addAnchor(CanvasAnchor& anchor) {
+    for (auto& a : anchors_)
+        if (a.get() == &anchor) return;
+    anchors_.emplace_back(anchor);
+}
+
+void UISystem::removeAnchor(CanvasAnchor& anchor) {
+    std::erase_if(anchors_, [&](const Ref<CanvasAnchor>& a) { return !a || a.get() == &anchor; });
+}
+
+void UISystem::placeAnchors() {
+    const Vec2 half = visibleCanvasHalf(scene_.input().screenWidth(), scene_.input().screenHeight());
+    for (const Ref<CanvasAnchor>& a : anchors_)
+        if (CanvasAnchor* anchor = a.get(); anchor && !anchor->pendingDestroy()) anchor->place(half);
+}
+
 void UISystem::step(float) {
+    placeAnchors();
     // A copy: a click may change the scene, and with it the input's lists. The copy
     // lives in events_ between frames so that it keeps its storage.
     std::vector<Input::Event> events;
@@ -253,7 +270,8 @@ void UISystem::onMove(Vec2 pixel) {
     Selectable* s = pressed_.get();
     if (!s) return;
     const Vec2 p = toCanvas(pixel);
-    s->pressed_ = insideCanvas(p) && !s->pendingDestroy() && containsCanvasPoint(s->gameObject(), p);
+    s->pressed_ = insideVisibleCanvas(p, scene_.input().screenWidth(), scene_.input().screenHeight()) &&
+                  !s->pendingDestroy() && containsCanvasPoint(s->gameObject(), p);
 }
 
 void UISystem::onRelease(Vec2 pixel) {

@@ -5,7 +5,8 @@
 // same widget completes the tap. The pointer stays visible to game code through Input
 // either way. A widget is reachable while it is active and enabled, interactable, on a
 // shown layer, and every enabled canvas group above it is interactable with alpha > 0.
-// Presses in a letterbox bar reach nothing.
+// Presses anywhere in the window can reach a widget (the canvas shows more of itself in
+// a window of another shape); anchored widgets are placed first, each frame.
 //
 // The system is created by the first Canvas that wakes up.
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasAnchor.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UILayout.h"
 
@@ -64,6 +66,12 @@ public:
     // Called by Canvas.
     void addCanvas(Canvas& canvas);
     void removeCanvas(Canvas& canvas);
+    // Called by CanvasAnchor.
+    void addAnchor(CanvasAnchor& anchor);
+    void removeAnchor(CanvasAnchor& anchor);
+    // Puts every anchor at its edge of the visible canvas of the current screen; done at
+    // the start of each frame.
+    void placeAnchors();
 
 private:
     void onPress(Vec2 pixel);
@@ -84,6 +92,7 @@ private:
 
     Scene& scene_;
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<CanvasAnchor>> anchors_;
     Ref<Selectable> pressed_;
     mutable std::vector<Layer> layers_;
     mutable std::vector<const GameObject*> layerRoots_;
