@@ -38,6 +38,7 @@
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIRect.h"
+#include "scene/art/InterfaceArt.h"
 
 extern char** environ;
 
@@ -417,6 +418,7 @@ void startupSummary(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerGameArt();  // the interface pictures of the benchmark scene are the game's
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cold=bare") == 0) return coldBare();
         if (std::strcmp(argv[i], "--cold=game") == 0) return coldGame();

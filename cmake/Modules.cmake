@@ -5,7 +5,19 @@ option(GP_WERROR "Treat compiler warnings as errors (the test command builds thi
 if(GP_WERROR)
   target_compile_options(gp_options INTERFACE -Werror)
 endif()
-target_include_directories(gp_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# The engine libraries see only the engine: their include folder holds nothing but a
+# link to src/platform, so a game header cannot be found from there. The game and the
+# app see all of src/ (gp_game adds it).
+set(GP_ENGINE_INCLUDE ${PROJECT_BINARY_DIR}/engine-include)
+file(MAKE_DIRECTORY ${GP_ENGINE_INCLUDE})
+if(NOT EXISTS ${GP_ENGINE_INCLUDE}/platform)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/platform ${GP_ENGINE_INCLUDE}/platform SYMBOLIC)
+endif()
+# And a check on every build that no file under src/platform names a game header.
+add_custom_target(gp_layer_check ALL
+  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+  COMMENT "Checking that the engine layer includes no game header" VERBATIM)
 if(GP_SANITIZE)
   target_compile_options(gp_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(gp_options INTERFACE -fsanitize=address,undefined)
@@ -20,7 +32,9 @@ function(gp_module name)
     message(FATAL_ERROR "the module ${name} has no .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_library(gp_${name} STATIC ${srcs})
+  target_include_directories(gp_${name} PUBLIC ${GP_ENGINE_INCLUDE})
   target_link_libraries(gp_${name} PUBLIC gp_options ${M_DEPS})
+  add_dependencies(gp_${name} gp_layer_check)
 endfunction()
 
 # gp_tests(NAME [DEPS targets...])

@@ -32,6 +32,7 @@
 #include "scene/Art.h"
 #include "scene/GameScene.h"
 #include "scene/ReminderIcons.h"
+#include "scene/art/InterfaceArt.h"
 
 namespace glasspunch {
 
@@ -289,6 +290,7 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
 }  // namespace
 
 int runGame(const Options& options) {
+    registerGameArt();  // the name, data folder and pictures, before any of them is used
     Options o = options;
     // Debug lines stay off the terminal unless asked for; the log file gets them all.
     engine::Log::setStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);

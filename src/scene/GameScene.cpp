@@ -26,6 +26,7 @@
 #include "scene/Episodes.h"
 #include "scene/GameSounds.h"
 #include "scene/Interface.h"
+#include "scene/art/InterfaceArt.h"
 #include "services/ADManager.h"
 #include "services/MobileNotificationAndroid.h"
 #include "services/MobileNotificationIOS.h"
@@ -172,6 +173,7 @@ SoundManager& buildSoundManager(Scene& scene) {
 }  // namespace
 
 void buildGameScene(Scene& scene, const GameConfig& config) {
+    registerGameArt();
     const std::vector<Episodes::Episode> episodes = Episodes::loadAll(config.assetsFolder + "/episodes");
 
     for (const char* tag : Tags::all) scene.declareTag(tag);

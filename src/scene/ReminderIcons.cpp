@@ -5,6 +5,7 @@
 
 #include "platform/notifications/NotificationBackends.h"
 #include "platform/render/SpriteArt.h"
+#include "scene/art/InterfaceArt.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const std::uint8_t* sampleShrunk(const std::vector<std::uint8_t>& rgba, int x, i
 }  // namespace
 
 std::vector<ReminderIcon> drawReminderIcons() {
+    registerGameArt();  // the glove is the game's own picture
     const engine::SpriteArt hand = engine::drawSpriteArt("hand");
     const engine::SpriteArt badge = engine::drawSpriteArt("round");
     const std::vector<std::uint8_t>& glove = hand.layers.at(0).rgba;

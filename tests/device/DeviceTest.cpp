@@ -11,6 +11,7 @@
 
 #include "platform/device/Display.h"
 #include "platform/device/FileSystem.h"
+#include "platform/device/AppInfo.h"
 #include "platform/device/PersistentData.h"
 #include "platform/device/SdlRumbleVibrator.h"
 #include "platform/device/Vibrator.h"
@@ -88,18 +89,23 @@ TEST_F(DeviceTest, DataDirectoryThatCannotBeCreatedLogsOneLine) {
     engine::setPersistentDataPath("");
 }
 
-TEST_F(DeviceTest, DefaultDataDirectoryIsTheGamesPreferencePath) {
-    // SDL places the preference path under $XDG_DATA_HOME.
+TEST_F(DeviceTest, DefaultDataDirectoryIsTheAppsPreferencePath) {
+    // SDL places the preference path under $XDG_DATA_HOME, in organisation / name.
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    const engine::AppInfo before = engine::appInfo();
     engine::setPersistentDataPath("");
+    engine::setAppInfo({"Studio", "Game"});
     const std::string p = engine::persistentDataPath();
+    engine::setAppInfo({"Studio", "Other"});  // a new name moves the default folder
+    const std::string moved = engine::persistentDataPath();
+    engine::setAppInfo(before);
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
 
-    EXPECT_EQ(p, dir + "/Glasspunch/Glasspunch");
+    EXPECT_EQ(p, dir + "/Studio/Game");
     EXPECT_TRUE(fs::is_directory(p));
-    EXPECT_EQ(p + "/player.fun", dir + "/Glasspunch/Glasspunch/player.fun");
+    EXPECT_EQ(moved, dir + "/Studio/Other");
 }
 
 // --- files -----------------------------------------------------------------------------

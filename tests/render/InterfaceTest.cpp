@@ -7,6 +7,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/SpriteArt.h"
+#include "platform/render/SpritePaint.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -56,8 +58,16 @@ protected:
 Vec2 fraction(Vec2 canvasPoint) { return {0.5f + canvasPoint.x / 1080.0f, 0.5f - canvasPoint.y / 1920.0f}; }
 
 TEST_F(InterfaceTest, ImagesAndTextDrawOverTheScene) {
+    // A registered picture: a gold disc, untinted.
+    registerSprite("test-gold", [] {
+        SpriteArt art;
+        SpriteCanvas c;
+        c.paint([](Vec2 p) { return sdf::circle(p, {0, 0}, 0.9f); }, Vec4(1.0f, 0.75f, 0.1f, 1));
+        art.layers.push_back(c.layer(false));
+        return art;
+    });
     widget({0, 400}, {600, 300}).addComponent<Image>(Sprite::make("panel"), Vec4(0.1f, 0.8f, 0.2f, 1));
-    widget({-300, -400}, {200, 200}).addComponent<Image>(Sprite::make("coin"));
+    widget({-300, -400}, {200, 200}).addComponent<Image>(Sprite::make("test-gold"));
     widget({200, -400}, {500, 200}).addComponent<ScreenText>("123", 160.0f, Vec4(1, 1, 1, 1));
     Picture p = draw();
     Vec2 c = fraction({0, 400});

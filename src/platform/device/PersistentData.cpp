@@ -1,5 +1,7 @@
 #include "platform/device/PersistentData.h"
 
+#include "platform/device/AppInfo.h"
+
 #include <SDL.h>
 
 #include <cerrno>
@@ -16,6 +18,7 @@ namespace {
 std::mutex gMutex;
 std::string gOverride;
 std::string gDefault;  // cached preference path, once found
+AppInfo gApp{"", "app"};
 
 void dropTrailingSeparators(std::string& path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -45,7 +48,7 @@ std::string persistentDataPath() {
     if (path.empty()) {
         if (gDefault.empty()) {
             // SDL creates the directory itself; the path ends with a separator.
-            if (char* pref = SDL_GetPrefPath("Glasspunch", "Glasspunch")) {
+            if (char* pref = SDL_GetPrefPath(gApp.organisation.c_str(), gApp.name.c_str())) {
                 gDefault = pref;
                 SDL_free(pref);
                 dropTrailingSeparators(gDefault);
@@ -60,6 +63,19 @@ std::string persistentDataPath() {
     if (const int err = makeDirectories(path))
         Log::error("cannot create the persistent data directory '" + path + "': " + std::strerror(err));
     return path;
+}
+
+void setAppInfo(AppInfo info) {
+    std::lock_guard lock(gMutex);
+    if (info.name.empty()) info.name = "app";
+    if (info.organisation == gApp.organisation && info.name == gApp.name) return;
+    gApp = std::move(info);
+    gDefault.clear();
+}
+
+AppInfo appInfo() {
+    std::lock_guard lock(gMutex);
+    return gApp;
 }
 
 void setPersistentDataPath(std::string path) {

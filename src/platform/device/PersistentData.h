@@ -5,8 +5,9 @@
 namespace engine {
 
 // The app's persistent data directory, without a trailing separator, so that callers
-// append "/file" themselves. By default it is SDL's preference path for the game (on
-// Linux $XDG_DATA_HOME/Glasspunch/Glasspunch, else ~/.local/share/Glasspunch/Glasspunch).
+// append "/file" themselves. By default it is SDL's preference path for the app's
+// organisation and name (AppInfo.h; on Linux $XDG_DATA_HOME/<organisation>/<name>, else
+// ~/.local/share/<organisation>/<name>).
 // The directory is created when missing; when that fails, or no preference path can be
 // found, one error line is logged (and "." is used when there is no path at all).
 std::string persistentDataPath();

@@ -31,8 +31,21 @@ void RenderRegistry::compact() {
 }
 
 void Camera::awake() { scene().system<RenderRegistry>().add(*this); }
-void MeshRenderer::awake() { scene().system<RenderRegistry>().add(*this); }
-void ShadowCaster::awake() { scene().system<RenderRegistry>().add(*this); }
+void MeshRenderer::awake() {
+    scene().system<RenderRegistry>().add(*this);
+    shadowFromCaster_ = gameObject().getComponent<ShadowCaster>() != nullptr;
+}
+
+void ShadowCaster::awake() {
+    scene().system<RenderRegistry>().add(*this);
+    for (MeshRenderer* m : gameObject().getComponents<MeshRenderer>()) m->shadowFromCaster_ = true;
+}
+
+void ShadowCaster::onDestroy() {
+    bool another = false;
+    for (ShadowCaster* s : gameObject().getComponents<ShadowCaster>()) another = another || s != this;
+    for (MeshRenderer* m : gameObject().getComponents<MeshRenderer>()) m->shadowFromCaster_ = another;
+}
 void TextLabel::awake() { scene().system<RenderRegistry>().add(*this); }
 
 Camera* Camera::main(Scene& scene) {

@@ -24,8 +24,15 @@ public:
     // and the radius follows the object's scale).
     bool castShadows = false;
 
+    // True while the object carries a ShadowCaster, which then draws its shadow.
+    bool shadowFromCaster() const { return shadowFromCaster_; }
+
 protected:
     void awake() override;
+
+private:
+    friend class ShadowCaster;
+    bool shadowFromCaster_ = false;
 };
 
 }  // namespace engine

@@ -18,7 +18,9 @@ public:
     float fadeHeight = 8.0f;
 
 protected:
+    // Tell the object's mesh renderers that their shadow is drawn here.
     void awake() override;
+    void onDestroy() override;
 };
 
 }  // namespace engine

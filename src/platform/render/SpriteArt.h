@@ -1,12 +1,13 @@
 #pragma once
-// The interface's procedural images, drawn in code from distance functions into small
-// RGBA pictures: "coin", "ad", "hand", "finger", "clock", "gear", "glow", "panel",
-// "button", "round", "arrow" (points right). A sprite is one or more layers; a tinted
+// The interface's procedural images, drawn in code (see SpritePaint.h) into small RGBA
+// pictures. Built in: "glow", "panel", "button", "round", "arrow" (points right); a
+// game registers its own pictures by name. A sprite is one or more layers; a tinted
 // layer is multiplied by the image colour and the sprite tint, an untinted one only
 // takes their alpha (the white play sign of "ad" stays white on any colour).
 // "panel" and "button" are nine-sliced: their corners keep their size when the
 // rectangle stretches.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ struct SpriteArt {
 
 inline constexpr int kSpriteCell = 124;
 
+// Paints a sprite: at least one layer of kSpriteCell x kSpriteCell pixels.
+using SpritePainter = std::function<SpriteArt()>;
+
+// Adds a sprite under a name (a registered name takes the place of a built-in one; an
+// empty painter removes the registration). Register before the renderer that draws the
+// sprite starts: pictures are drawn once and kept.
+void registerSprite(const std::string& name, SpritePainter painter);
+
+// The picture of a sprite; known is false for a name neither built in nor registered.
 SpriteArt drawSpriteArt(const std::string& name);
 bool isKnownSprite(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/device/AppInfo.h"
 #include "platform/device/Display.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -68,6 +69,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return fail(std::string("Cannot start the video system: ") + SDL_GetError());
 
     std::unique_ptr<Window> w(new Window());
+    const std::string title = options.title.empty() ? appInfo().name : options.title;
     int width = std::clamp(options.width, 1, 16384), height = std::clamp(options.height, 1, 16384);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -80,7 +82,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         setContextAttributes(samples);
         const int x = options.placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
         const int y = options.placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-        w->window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
+        w->window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!w->window_) continue;
         w->context_ = SDL_GL_CreateContext(sdl(w->window_));
         if (w->context_) break;

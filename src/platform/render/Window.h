@@ -35,7 +35,7 @@ struct FrameBorders {
 struct WindowOptions {
     int width = 540;   // window size in screen units (portrait)
     int height = 960;
-    std::string title = "Glasspunch";
+    std::string title;  // empty: the app's name (AppInfo.h)
     bool resizable = true;
     bool fullscreen = false;
     bool hidden = false;

@@ -1,0 +1,25 @@
+# cmake -DROOT=<source dir> -P CheckLayers.cmake
+# The engine layer (src/platform) knows nothing of the game: every quoted include
+# there names a platform header, and no include names a game folder. Fails with the
+# offending lines.
+file(GLOB_RECURSE files ${ROOT}/src/platform/*.h ${ROOT}/src/platform/*.cpp)
+set(game_folders core world ui services scene app)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line ${lines})
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]*)\"")
+      if(NOT CMAKE_MATCH_1 MATCHES "^platform/")
+        string(APPEND bad "\n  ${f}: ${line}")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^/>]*)/")
+      list(FIND game_folders "${CMAKE_MATCH_1}" at)
+      if(at GREATER -1)
+        string(APPEND bad "\n  ${f}: ${line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "The engine layer includes what is not its own (only \"platform/...\" headers are allowed):${bad}")
+endif()

@@ -1,0 +1,136 @@
+#include "platform/render/gl/GlExecutor.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace engine::gl {
+
+void FramePacer::waitForOldest() {
+    if (pending_ < kFramesInFlight) return;
+    // Bounded, so a lost context or a stuck driver cannot hang the game.
+    constexpr GLuint64 kTimeout = 2'000'000'000;  // nanoseconds
+    glClientWaitSync(framesDone_[0], GL_SYNC_FLUSH_COMMANDS_BIT, kTimeout);
+    glDeleteSync(framesDone_[0]);
+    std::copy(framesDone_.begin() + 1, framesDone_.end(), framesDone_.begin());
+    --pending_;
+}
+
+void FramePacer::frameSubmitted() {
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) framesDone_[pending_++] = fence;
+    glFlush();
+}
+
+void FramePacer::destroy() {
+    for (int i = 0; i < pending_; ++i) glDeleteSync(framesDone_[i]);
+    pending_ = 0;
+}
+
+void executeDrawList(const DrawList& list, GlResources& res, int w, int h, RenderStats& stats) {
+    const FrameView& view = list.view;
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    res.uploadAtlases();
+    res.uploadFrame(list);
+
+    const MeshRanges& ranges = res.meshes();
+    GLuint current = 0;
+    auto use = [&](GLuint p) {
+        if (p != current) glUseProgram(p);
+        current = p;
+    };
+    bool meshUniformsSet = false;
+    auto drawMeshes = [&](const DrawCmd& c, float gradientSoftness = 0) {
+        use(res.meshProgram);
+        if (!meshUniformsSet) {
+            meshUniformsSet = true;
+            const MeshUniforms& u = res.meshU;
+            glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+            glUniform3fv(u.camPos, 1, &view.camPos[0]);
+            glUniform3fv(u.toSun, 1, &view.toSun[0]);
+            glUniform3fv(u.sun, 1, &view.sun[0]);
+            glUniform3fv(u.ambSky, 1, &view.ambientSky[0]);
+            glUniform3fv(u.ambGround, 1, &view.ambientGround[0]);
+            glUniform3fv(u.rim, 1, &view.rim[0]);
+            glUniform3fv(u.fog, 1, &view.fog[0]);
+            glUniform3fv(u.fogColor, 1, &view.fogColor[0]);
+        }
+        glBindVertexArray(res.meshVao);
+        res.setInstanceAttributes(c.first);
+        const MeshRange& r = ranges[c.mesh];
+        float span = gradientSoftness > 0 ? gradientSoftness : r.maxY - r.minY;
+        glUniform2f(res.meshU.grad, gradientSoftness > 0 ? 0.0f : r.minY, span > 1e-5f ? 1.0f / span : 0.0f);
+        glDrawElementsInstanced(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * sizeof(std::uint32_t)),
+                                c.count);
+        stats.triangles += r.indexCount / 3 * c.count;
+        ++stats.drawCalls;
+    };
+    bool flatReady = false;
+    auto drawFlat = [&](const DrawCmd& c, const Mat4& matrix, bool onTop) {
+        use(res.flatProgram);
+        if (!flatReady) {
+            flatReady = true;
+            res.bindFlatTextures();
+        }
+        glBindVertexArray(res.flatVao);
+        glUniformMatrix4fv(res.flatU.matrix, 1, GL_FALSE, &matrix[0][0]);
+        glUniform1f(res.flatU.onTop, onTop ? 1.0f : 0.0f);
+        glDrawElements(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(c.first) * 6 * sizeof(std::uint32_t)));
+        stats.triangles += c.count * 2;
+        ++stats.drawCalls;
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The world is left-handed and the view flips z, so outward faces turn clockwise.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    for (const DrawCmd& c : list.cmds) {
+        switch (c.kind) {
+            case CmdKind::OpaqueMeshes:
+                drawMeshes(c);
+                break;
+            case CmdKind::Sky:
+                if (c.count > 0) {
+                    // In the opaque state, after the opaque meshes: only the pixels they
+                    // left are shaded.
+                    glDisable(GL_CULL_FACE);
+                    drawMeshes(c, view.skySoftness);
+                }
+                glDepthMask(GL_FALSE);
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case CmdKind::Shadows:
+                glDisable(GL_CULL_FACE);
+                drawMeshes(c);
+                break;
+            case CmdKind::TransparentMeshes:
+                glEnable(GL_CULL_FACE);
+                drawMeshes(c);
+                break;
+            case CmdKind::WorldQuads:
+                glDisable(GL_CULL_FACE);
+                drawFlat(c, view.viewProj, !c.depthTest);
+                break;
+            case CmdKind::Interface:
+                glDisable(GL_CULL_FACE);
+                drawFlat(c, view.interfaceMatrix, true);
+                break;
+        }
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine::gl
