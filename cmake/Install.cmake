@@ -7,6 +7,15 @@ install(TARGETS glasspunch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/episodes DESTINATION ${CMAKE_INSTALL_DATADIR}/glasspunch)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/glasspunch.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+# The icon is the game's own art: the binary paints it at build time.
+set(gp_icon ${CMAKE_CURRENT_BINARY_DIR}/glasspunch.png)
+add_custom_command(OUTPUT ${gp_icon}
+  COMMAND glasspunch --write-icon ${gp_icon}
+  DEPENDS glasspunch
+  COMMENT "Painting the game's icon")
+add_custom_target(gp_icon ALL DEPENDS ${gp_icon})
+install(FILES ${gp_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+
 set(CPACK_PACKAGE_NAME glasspunch)
 set(CPACK_PACKAGE_VENDOR "Glasspunch")
 set(CPACK_PACKAGE_VERSION "1.0.0")

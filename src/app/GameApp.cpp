@@ -19,6 +19,7 @@
 #include "app/WindowPlacement.h"
 #include "platform/audio/Audio.h"
 #include "platform/device/PersistentData.h"
+#include "platform/device/Png.h"
 #include "platform/device/SdlRumbleVibrator.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Log.h"
@@ -107,6 +108,18 @@ struct DeviceServices {
     DeviceServices(const DeviceServices&) = delete;
     DeviceServices& operator=(const DeviceServices&) = delete;
 };
+
+// --write-icon: the window's icon as a picture file, for the desktop entry of an install.
+int writeIcon(const std::string& path) {
+    constexpr int kSize = 256;
+    const std::vector<std::uint32_t> argb = Art::makeWindowIcon(kSize);
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(argb.size() * 4);
+    for (std::uint32_t p : argb)
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                 static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+    return engine::writePng(path, kSize, kSize, rgba) ? 0 : 1;
+}
 
 // --reminders: what the backend of a player's launch holds, soonest first.
 int listReminders() {
@@ -308,6 +321,7 @@ int runGame(const Options& options) {
     }
     if (!o.dataDir.empty()) engine::setPersistentDataPath(o.dataDir);
     if (o.reminders) return listReminders();
+    if (!o.writeIcon.empty()) return writeIcon(o.writeIcon);
     const std::string assets = findAssets(o);
 
     if (!o.headless) {

@@ -26,6 +26,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel");
     app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")->check(CLI::Range(1, 100000));
     app.add_option("--assets", o.assets, "Folder of the game's data (holds episodes/)");
+    app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256 x 256 PNG) to this file and exit, for packaging");
     app.add_flag("--reminders", o.reminders, "List the pending reminders (channel, title, text, local fire time) and exit");
     app.add_option("--store", o.store, "The simulated store's review flow: ok, fail-request or fail-launch")
         ->check(CLI::IsMember({"ok", "fail-request", "fail-launch"}));

@@ -24,6 +24,7 @@ struct Options {
     int levels = 1;
     std::string assets;       // folder holding episodes/; default: next to the executable or the source tree
     bool reminders = false;   // list the pending reminders and exit
+    std::string writeIcon;    // write the game's icon as a PNG to this file and exit
     std::string store = "ok"; // the simulated store's answer to a review: ok, fail-request, fail-launch
 };
 

@@ -1,14 +1,7 @@
 #include "platform/notifications/NotificationBackends.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "platform/device/FileSystem.h"
+#include "platform/device/Png.h"
 #include "platform/engine/Log.h"
 #include "platform/notifications/FileNotificationService.h"
 #include "platform/notifications/SystemdNotificationService.h"
@@ -38,13 +31,8 @@ bool writeNotificationIcon(const std::string& dataFolder, const std::string& nam
         Log::error("notification icon '" + name + "': the picture has the wrong size");
         return false;
     }
-    std::vector<std::uint8_t> png;
-    auto sink = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        out->insert(out->end(), bytes, bytes + size);
-    };
-    if (!stbi_write_png_to_func(sink, &png, width, height, 4, rgba.data(), width * 4)) {
+    const std::vector<std::uint8_t> png = encodePng(width, height, rgba);
+    if (png.empty()) {
         Log::error("notification icon '" + name + "': PNG encoding failed");
         return false;
     }
