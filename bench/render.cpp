@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +240,12 @@ Gpu& gpuAt(int w, int h) {
 
 std::map<std::string, double> gMillis;  // mean frame time per benchmark
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void present(Window& window) {
     window.present();
     glFinish();  // the frame is only done when the rasterizer has finished it
@@ -252,6 +259,7 @@ void EmptyFrame(benchmark::State& state) {
         return;
     }
     auto start = Clock::now();
+    const double cpuStart = processCpuMs();
     long long frames = 0;
     for (auto _ : state) {
         glViewport(0, 0, w, h);
@@ -263,6 +271,9 @@ void EmptyFrame(benchmark::State& state) {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / std::max(frames, 1LL);
     gMillis["empty " + std::to_string(w) + "x" + std::to_string(h)] = ms;
     state.counters["fps"] = 1000.0 / ms;
+    // Processor time of all the process's threads (the rasterizer's too) per frame:
+    // the work of a frame, which other programs on the machine do not stretch.
+    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / std::max(frames, 1LL);
 }
 
 void SceneFrame(benchmark::State& state) {
@@ -280,6 +291,7 @@ void SceneFrame(benchmark::State& state) {
     if (const char* dir = std::getenv("GP_RENDER_PREVIEW"); dir && w == 540)
         gpu.renderer->saveScreenshot(scene, std::string(dir) + "/scene.png");
     auto start = Clock::now();
+    const double cpuStart = processCpuMs();
     long long frames = 0;
     double sceneMs = 0, renderMs = 0;
     for (auto _ : state) {
@@ -297,6 +309,9 @@ void SceneFrame(benchmark::State& state) {
     gMillis["scene " + std::to_string(w) + "x" + std::to_string(h)] = ms;
     const RenderStats& st = gpu.renderer->lastStats();
     state.counters["fps"] = 1000.0 / ms;
+    // Processor time of all the process's threads (the rasterizer's too) per frame:
+    // the work of a frame, which other programs on the machine do not stretch.
+    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / std::max(frames, 1LL);
     // Where the frame goes: the scene's own frame, the draw calls (lists, uploads and the
     // rasterizer's vertex work), and the rest (pixels, finish and present).
     state.counters["scene_ms"] = sceneMs / std::max(frames, 1LL);

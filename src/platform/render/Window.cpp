@@ -25,6 +25,15 @@ bool offscreenDriver() {
     return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
+// The current context rasterizes on the processor (Mesa's llvmpipe or softpipe).
+bool softwareContext() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
 void setContextAttributes(int samples) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -76,7 +85,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-    // Smooth edges on real graphics hardware; the software rasterizer goes without.
+    // Smooth edges on real graphics hardware; the software rasterizer goes without (four
+    // samples a pixel would quadruple its pixel work and the copy at each present). The
+    // offscreen driver always rasterizes in software; on a display, the context tells.
     const bool software = offscreenDriver();
     for (int samples : {software ? 0 : 4, 0}) {
         setContextAttributes(samples);
@@ -85,6 +96,13 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         w->window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!w->window_) continue;
         w->context_ = SDL_GL_CreateContext(sdl(w->window_));
+        if (w->context_ && samples > 0 && softwareContext()) {
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
+            w->context_ = nullptr;
+            SDL_DestroyWindow(sdl(w->window_));
+            w->window_ = nullptr;
+            continue;
+        }
         if (w->context_) break;
         SDL_DestroyWindow(sdl(w->window_));
         w->window_ = nullptr;

@@ -1,0 +1,111 @@
+// Frame rate of the game in a real 540 x 960 window: the whole game (scene, drawing,
+// present with the game's own pacing, target 140 frames per second), counted in buffer
+// swaps per second of wall time. Needs a display (an X server such as Xvfb):
+//
+//   Xvfb :16 -screen 0 1280x1024x24 &  DISPLAY=:16 bench_window
+//
+// Reports the median, lowest and highest of the one-second counts for the idle main
+// menu and for a run (the autoplay bot steering), and the processor time of a frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "platform/device/PersistentData.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "scene/GameScene.h"
+#include "scene/art/InterfaceArt.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// seconds of play; with the bot when `run`. Counts swaps per wall-clock second.
+void playInAWindow(benchmark::State& state, bool run) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("no display: run under an X server (DISPLAY=:N)");
+        return;
+    }
+    registerGameArt();
+    engine::Log::setStderr(false);
+    char dir[] = "/tmp/glasspunch-window-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temp dir");
+        return;
+    }
+    engine::setPersistentDataPath(dir);
+    std::string error;
+    engine::WindowOptions options;
+    options.resizable = false;
+    auto window = engine::Window::create(options, &error);
+    auto renderer = window ? engine::Renderer::create({}, &error) : nullptr;
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const double seconds = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        engine::Scene scene(1);
+        GameConfig config;
+        config.assetsFolder = std::string(GP_SOURCE_DIR) + "/assets";
+        buildGameScene(scene, config);
+        std::FILE* quiet = std::fopen("/dev/null", "w");
+        glasspunch::Autoplay bot(scene, {false, 1000, quiet ? quiet : stdout});
+        std::vector<int> perSecond;
+        int swaps = 0, frames = 0;
+        const auto start = Clock::now();
+        auto secondStart = start;
+        const double cpuStart = processCpuMs();
+        while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+            window->pollEvents(scene.input());
+            const float dt = window->frameSeconds();
+            if (run) bot.beforeFrame(dt);
+            scene.frame(dt);
+            if (run) bot.afterFrame();
+            renderer->render(scene, window->drawableWidth(), window->drawableHeight());
+            window->present();
+            ++swaps;
+            ++frames;
+            if (Clock::now() - secondStart >= std::chrono::seconds(1)) {
+                perSecond.push_back(swaps);
+                swaps = 0;
+                secondStart += std::chrono::seconds(1);
+            }
+        }
+        const double cpuMs = (processCpuMs() - cpuStart) / std::max(frames, 1);
+        if (quiet) std::fclose(quiet);
+        std::sort(perSecond.begin(), perSecond.end());
+        if (perSecond.empty()) perSecond.push_back(swaps);
+        state.counters["fps_median"] = perSecond[perSecond.size() / 2];
+        state.counters["fps_low"] = perSecond.front();
+        state.counters["fps_high"] = perSecond.back();
+        state.counters["cpu_ms"] = cpuMs;
+        state.counters["width"] = window->drawableWidth();
+        state.counters["height"] = window->drawableHeight();
+    }
+}
+
+void MenuInAWindow(benchmark::State& state) { playInAWindow(state, false); }
+void RunInAWindow(benchmark::State& state) { playInAWindow(state, true); }
+
+}  // namespace
+
+BENCHMARK(MenuInAWindow)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(RunInAWindow)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
