@@ -17,6 +17,8 @@
 #include "platform/ui/UISystem.h"
 #include "ui/UIManager.h"
 #include "scene/EpisodeInfo.h"
+#include "world/CreateGlasses.h"
+#include "world/LevelGenerate.h"
 #include "world/CharacterController.h"
 
 namespace glasspunch {
@@ -31,6 +33,10 @@ constexpr float kMaxPixelsPerFrame = 24.0f;
 // A left panel subtracts at most 79: from 80 on, no gate can end the run.
 constexpr float kSafePower = 80.0f;
 constexpr float kRestX = 540.0f, kPointerY = 500.0f;
+// Where the bot taps during the tap frenzy (the whole screen is the tap button), and
+// over how much of the 3 s countdown its taps are spread.
+constexpr engine::Vec2 kTapPoint{540.0f, 700.0f};
+constexpr double kTapWindow = 2.8;
 
 // Something on the track ahead, in the runner's terms.
 struct Ahead {
@@ -203,68 +209,162 @@ void Autoplay::beforeFrame(float dt) {
         case Phase::Running:
             steer(targetOffset(gm->punchValue), dt);
             break;
-        case Phase::Finishing:
+        case Phase::Finale:
+            frenzy(now);
+            break;
+        case Phase::Rewards:
+            chooseReward(now);
+            break;
+        case Phase::Closing:
         case Phase::Failed:
-            if (held_) {
-                scene_.input().release(pointer_);
-                held_ = false;
-            }
             break;
     }
+}
+
+void Autoplay::frenzy(double now) {
+    if (held_) {
+        scene_.input().release(pointer_);
+        held_ = false;
+        return;
+    }
+    auto ui = UIManager::Instance();
+    if (!ui) return;
+    if (tapHeld_) {
+        // A tap is a press and, a frame later, its release.
+        scene_.input().release(kTapPoint);
+        tapHeld_ = false;
+        return;
+    }
+    const bool open = ui->clickCanvas && ui->clickCanvas->isActiveAndEnabled();
+    if (!open || ui->time <= 0) return;
+    if (frenzyStart_ < 0) frenzyStart_ = now;
+    // The countdown shows 3 when the screen opens and 0 three seconds later: the taps
+    // go evenly over the first 2.8 s of it.
+    const double due = frenzyStart_ + kTapWindow * tapsDone_ / std::max(1, settings_.taps);
+    if (tapsDone_ < settings_.taps && now >= due) {
+        scene_.input().press(kTapPoint);
+        tapHeld_ = true;
+        ++tapsDone_;
+    }
+}
+
+void Autoplay::chooseReward(double now) {
+    auto ui = UIManager::Instance();
+    if (!ui || now < nextTry_) return;
+    nextTry_ = now + 0.25;
+    const bool reachable = ui->collectButton && ui->collectButton->isInteractable() &&
+                           ui->collectButton->gameObject().activeInHierarchy();
+    if (settings_.reward && !rewardAsked_) {
+        if (ui->rewardButton && ui->rewardButton->isInteractable() && click("rewardButton")) rewardAsked_ = true;
+        return;
+    }
+    // Collect (also when the ad of the tripled reward was not shown: the buttons answer
+    // again). Only the collect button that has appeared can be pressed.
+    if (reachable && click("collectButton")) collectPressed_ = true;
+}
+
+int Autoplay::brokenPanes() const {
+    auto gm = GameManager::Instance();
+    const LevelGenerate* level = gm && gm->splineLevel ? gm->splineLevel->getComponent<LevelGenerate>() : nullptr;
+    const CreateGlasses* glasses = level && level->ring ? level->ring->getComponent<CreateGlasses>() : nullptr;
+    if (!glasses) return 0;
+    int broken = 0;
+    for (const auto& pane : glasses->glasses) broken += !pane || pane->pendingDestroy();
+    return broken;
 }
 
 void Autoplay::afterFrame() {
     if (finished()) return;
     auto gm = GameManager::Instance();
-    if (!gm) return;
+    auto ui = UIManager::Instance();
+    if (!gm || !ui) return;
     const double now = scene_.time().time;
-    if (phase_ == Phase::Running) {
-        if (gm->characterSpline && gm->characterSpline->endReached()) {
-            finishLevel(true);
-        } else if (gm->gameOver) {
-            finishLevel(false);
-        }
-        return;
-    }
-    if (phase_ == Phase::Failed && now >= nextTry_) {
-        if (click("restartButton")) {
-            phase_ = Phase::Menu;
-            nextTry_ = now + 0.5;
-        } else {
-            nextTry_ = now + 0.5;
-        }
-    }
-    if (phase_ == Phase::Finishing && now >= nextTry_) {
-        // The level is over at the end of its track: move on to the next one the way the
-        // level end does (reset, next level, a fresh random episode). The camera goes
-        // back to its rig first, since the finale parks it in the level's end ring.
-        if (gm->mainCamera && gm->cameraParent) gm->mainCamera->setParent(&gm->cameraParent->gameObject(), false);
-        gm->startRoutine(gm->GameReset());
-        gm->startRoutine(gm->NewLevelImport());
-        UIManager::Instance()->playerPreferences.SetLastEpisodePref(-1);
-        phase_ = Phase::Menu;
-        nextTry_ = now + 0.5;
+    PlayerData& prefs = ui->playerPreferences;
+    switch (phase_) {
+        case Phase::Running:
+            if (gm->characterSpline && gm->characterSpline->endReached()) {
+                startLevelResult();
+                phase_ = Phase::Finale;
+                tapsDone_ = 0;
+                frenzyStart_ = -1;
+            } else if (gm->gameOver) {
+                startLevelResult();
+                finishLevel(false);
+            }
+            break;
+        case Phase::Finale:
+            // The landing opens the level-end screen.
+            if (ui->gameEndCanvas && ui->gameEndCanvas->isActiveAndEnabled()) {
+                current_.taps = static_cast<int>(ui->clickCount);
+                current_.multiplier = gm->howManyTimes;
+                current_.panes = brokenPanes();
+                goldBefore_ = prefs.goldInfo;
+                rewardAsked_ = false;
+                collectPressed_ = false;
+                phase_ = Phase::Rewards;
+                nextTry_ = now + 0.25;
+            }
+            break;
+        case Phase::Rewards:
+            // The reward is credited (and saved) the moment a choice goes through.
+            if (!ui->RewardOffered()) {
+                current_.reward = prefs.goldInfo - goldBefore_;
+                current_.tripled = !collectPressed_;
+                finishLevel(true);
+                phase_ = Phase::Closing;
+                closingLevel_ = gm->splineLevel;
+            }
+            break;
+        case Phase::Closing:
+            // The coin flight starts the next level; its track is built 0.1 s later.
+            if (prefs.levelInfo != levelBefore_ && gm->splineLevel && gm->splineLevel != closingLevel_ &&
+                !gm->splineLevel->pendingDestroy()) {
+                phase_ = Phase::Menu;
+                nextTry_ = now + 0.5;
+            }
+            break;
+        case Phase::Failed:
+            if (now >= nextTry_) {
+                nextTry_ = now + 0.5;
+                if (click("restartButton")) phase_ = Phase::Menu;
+            }
+            break;
+        case Phase::Menu:
+            break;
     }
 }
 
-void Autoplay::finishLevel(bool won) {
+void Autoplay::startLevelResult() {
     auto gm = GameManager::Instance();
     auto ui = UIManager::Instance();
-    LevelResult r;
-    r.level = ui->playerPreferences.levelInfo;
-    r.episode = -1;
+    current_ = LevelResult{};
+    current_.level = ui->playerPreferences.levelInfo;
+    levelBefore_ = current_.level;
+    current_.episode = -1;
     if (gm->splineLevel)
-        if (auto* info = gm->splineLevel->getComponent<EpisodeInfo>()) r.episode = info->index;
-    r.power = gm->punchValue;
-    r.gold = ui->playerPreferences.goldInfo;
+        if (auto* info = gm->splineLevel->getComponent<EpisodeInfo>()) current_.episode = info->index;
+    current_.power = gm->punchValue;
+}
+
+void Autoplay::finishLevel(bool won) {
+    LevelResult& r = current_;
+    r.gold = UIManager::Instance()->playerPreferences.goldInfo;
     r.won = won;
     results_.push_back(r);
     ++played_;
-    std::fprintf(settings_.out, "level %d episode %d power %g gold %d %s\n", r.level + 1, r.episode + 1, r.power, r.gold,
-                 won ? "finished" : "lost");
+    if (won)
+        std::fprintf(settings_.out,
+                     "level %d episode %d power %g taps %d panes %d multiplier %g %s %d gold %d finished\n",
+                     r.level + 1, r.episode + 1, r.power, r.taps, r.panes, r.multiplier,
+                     r.tripled ? "reward" : "collect", r.reward, r.gold);
+    else
+        std::fprintf(settings_.out, "level %d episode %d power %g gold %d lost\n", r.level + 1, r.episode + 1,
+                     r.power, r.gold);
     std::fflush(settings_.out);
-    phase_ = won ? Phase::Finishing : Phase::Failed;
-    nextTry_ = scene_.time().time + 1.0;
+    if (!won) {
+        phase_ = Phase::Failed;
+        nextTry_ = scene_.time().time + 1.0;
+    }
 }
 
 }  // namespace glasspunch

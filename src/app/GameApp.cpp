@@ -190,7 +190,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     if (script) player.emplace(script->commands);
 
     std::optional<Autoplay> bot;
-    if (o.autoplay) bot.emplace(scene, Autoplay::Settings{o.worseBot, o.levels, stdout});
+    if (o.autoplay) bot.emplace(scene, Autoplay::Settings{o.worseBot, o.levels, stdout, o.taps, o.choice == "reward"});
 
     const float dt = 1.0f / static_cast<float>(o.fps);
     double endTime = o.seconds;

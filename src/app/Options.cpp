@@ -25,6 +25,10 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
     app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel");
     app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")->check(CLI::Range(1, 100000));
+    app.add_option("--taps", o.taps, "With --autoplay: taps of each tap frenzy, spread over its countdown")
+        ->check(CLI::Range(0, 1000));
+    app.add_option("--choice", o.choice, "With --autoplay: the level-end reward to take, collect or reward")
+        ->check(CLI::IsMember({"collect", "reward"}));
     app.add_option("--assets", o.assets, "Folder of the game's data (holds episodes/)");
     app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256 x 256 PNG) to this file and exit, for packaging");
     app.add_flag("--reminders", o.reminders, "List the pending reminders (channel, title, text, local fire time) and exit");

@@ -22,6 +22,8 @@ struct Options {
     bool autoplay = false;
     bool worseBot = false;    // the autoplay bot takes the worse panel (for testing the tracks)
     int levels = 1;
+    int taps = 12;                 // with --autoplay: taps of each tap frenzy
+    std::string choice = "collect";  // with --autoplay: "collect" or "reward" on the level-end screen
     std::string assets;       // folder holding episodes/; default: next to the executable or the source tree
     bool reminders = false;   // list the pending reminders and exit
     std::string writeIcon;    // write the game's icon as a PNG to this file and exit

@@ -22,6 +22,7 @@
 #include "ui/UIManager.h"
 #include "world/CharacterController.h"
 #include "world/CreateGlasses.h"
+#include "world/GiantEnemy.h"
 #include "world/LevelGenerate.h"
 
 namespace {
@@ -32,6 +33,9 @@ constexpr int kRandomEpisodes = 15;
 // A draw equal to the previous episode is repeated; this many equal draws in a row can
 // only come from a broken random source, and then the next episode is taken instead.
 constexpr int kMaxRedraws = 1000;
+
+// The camera's pose above the punched giant, relative to it, looking straight down.
+constexpr engine::Vec3 kGiantCameraPosition{0.0f, 12.0f, -3.0f};
 
 // The runner jumped back to the start of its path: its colliders must not sweep
 // through the whole track on the way.
@@ -121,7 +125,11 @@ void GameManager::GameOver() {
 void GameManager::GameEnd() { startRoutine(GameEndIE()); }
 
 engine::Routine GameManager::GameEndIE() {
-    // The run stops. (The play button leaves with the main menu screens.)
+    engine::Ref<GameManager> self(this);
+    // Stage 1: the run stops, the runner jumps into the end ring, the camera swings
+    // over to the dancing giant.
+    if (engine::Ref<UIManager> ui = UIManager::Instance(); ui && ui->largePlayButton)
+        ui->largePlayButton->setActive(false);
     punchText->gameObject().setActive(false);
     speedParameters = 0;
     gameOver = true;
@@ -132,20 +140,66 @@ engine::Routine GameManager::GameEndIE() {
     CharacterController::Instance()->setEnabled(false);
     characterSpline->setEnabled(false);
     cameraParent->setEnabled(false);
+    if (!giantDancer || !ringTransform || !giantTransform) {
+        // The giant of this level was never bound: the run stops here.
+        engine::Log::error("GameManager: the level's giant is not bound; the finale cannot run");
+        co_return;
+    }
 
-    // The camera swings over to the dancing giant.
-    mainCamera->setParent(&*giantDancer, true);
-    engine::Tween::moveLocal(*mainCamera, {9.0f, 10.4f, 7.5f}, 2.0f).setDelay(0.25f).setEase(engine::Ease::InQuad);
-    engine::Tween::rotateLocal(*mainCamera, {36.0f, -125.0f, 0.0f}, 2.0f).setDelay(0.25f).setEase(engine::Ease::InQuad);
+    // The finale belongs to this level instance: a restart or a new level ends it.
+    const engine::Ref<engine::GameObject> level = splineLevel;
+    engine::GameObject& camera = *mainCamera;
+    camera.setParent(&*giantDancer, true);
+    engine::Tween::moveLocal(camera, {9.0f, 10.4f, 7.5f}, 2.0f).setDelay(0.25f).setEase(engine::Ease::InQuad);
+    engine::Tween::rotateLocal(camera, {36.0f, -125.0f, 0.0f}, 2.0f).setDelay(0.25f).setEase(engine::Ease::InQuad);
     punchCollider->setEnabled(true);
 
-    // The runner jumps into the end ring. (The in-ring sound joins with the sound manager.)
-    characterObj->setParent(&*ringTransform, true);
+    engine::GameObject& runner = *characterObj;
+    runner.setParent(&*ringTransform, true);
     characterAnimator->setTrigger(AnimatorParameters::Jump);
-    engine::Tween::moveLocalX(*characterObj, 0.0f, 0.5f).setDelay(0.25f).setEase(engine::Ease::OutQuint);
-    // The walk forward follows this slide when the rest of the finale is staged.
-    engine::Tween::moveLocalZ(*characterObj, -3.0f, 0.5f).setDelay(0.25f).setEase(engine::Ease::OutQuint);
+    if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->InRingSoundFunc();
+    engine::Tween::moveLocalX(runner, 0.0f, 0.5f).setDelay(0.25f).setEase(engine::Ease::OutQuint);
+    engine::Ref<engine::GameObject> runnerRef(runner);
+    engine::Ref<engine::Animator> animator = characterAnimator;
+    engine::Tween::moveLocalZ(runner, -3.0f, 0.5f)
+        .setDelay(0.25f)
+        .setEase(engine::Ease::OutQuint)
+        .setOnComplete([runnerRef, animator] {
+            // The walk: three steps forward to the middle of the ring, then idle.
+            if (!runnerRef) return;
+            if (animator) animator->setBool(AnimatorParameters::Walk, true);
+            engine::Tween::moveLocalZ(*runnerRef, runnerRef->localPosition().z + 3.0f, 1.0f)
+                .setDelay(0.5f)
+                .setOnComplete([animator] {
+                    if (animator) animator->setTrigger(AnimatorParameters::Idle);
+                });
+        });
     co_await engine::WaitForSeconds(2.0f);
+    if (!self || !runnerRef || !level || level != splineLevel) co_return;
+
+    // Stage 2: the runner tumbles up and forward, onto the giant.
+    const engine::Vec3 at = runnerRef->localPosition();
+    engine::Ref<engine::GameObject> cameraRef = mainCamera;
+    engine::Tween::moveLocal(*runnerRef, {at.x, at.y + 2.5f, at.z + 1.8f}, 0.35f)
+        .setDelay(0.5f)
+        .setOnComplete([cameraRef] {
+            // The camera settles above the giant, looking down on it.
+            if (!cameraRef) return;
+            engine::Tween::moveLocal(*cameraRef, kGiantCameraPosition, 0.5f)
+                .setDelay(0.4f)
+                .setEase(engine::Ease::InQuad);
+            engine::Tween::rotateLocal(*cameraRef, {90.0f, -180.0f, 0.0f}, 0.5f)
+                .setDelay(0.4f)
+                .setEase(engine::Ease::InQuad);
+        });
+    characterAnimator->setTrigger(AnimatorParameters::Tumble);
+    co_await engine::WaitForSeconds(1.2f);
+    if (!self || !level || level != splineLevel) co_return;
+
+    // Stage 3: the dancer makes way for the giant that is punched; the camera rides it.
+    if (giantDancer) giantDancer->setActive(false);
+    if (giantEnemyAnimator) giantEnemyAnimator->gameObject().setActive(true);
+    if (giantTransform && mainCamera) mainCamera->setParent(&*giantTransform, true);
 }
 
 engine::Routine GameManager::GameReset() {
@@ -193,6 +247,10 @@ engine::Routine GameManager::GameReset() {
     PunchRange();
 
     if (ui) {
+        // A finale cut short leaves no countdown and no tap screen behind.
+        ui->time = 0;
+        if (ui->clickCanvas) ui->clickCanvas->setShown(false);
+        if (ui->mainMenuCanvas) ui->mainMenuCanvas->setShown(true);
         ui->clickCount = 0;
         if (ui->clickTMP) ui->clickTMP->text = "0";
         if (ui->holdMoveCanvas)
@@ -221,9 +279,18 @@ void GameManager::PunchingEnemyAddGold() {
     engine::Log::info("Extra Gold Info: " + std::to_string(extraGoldValue));
 }
 
-engine::Routine GameManager::NewLevelImport() {
-    // The runner may sit inside the end ring of the level that is about to go.
+void GameManager::KeepOutOfLevel() {
+    // The runner may sit inside the end ring of the level that is about to go, and the
+    // camera may still ride its giant: neither goes with the level.
     characterObj->setParent(&*UIManager::Instance()->playerParent, true);
+    if (splineLevel && mainCamera && cameraParent && mainCamera->isChildOf(*splineLevel)) {
+        mainCamera->setParent(&cameraParent->gameObject(), true);
+        engine::Tween::cancel(*mainCamera);
+    }
+}
+
+engine::Routine GameManager::NewLevelImport() {
+    KeepOutOfLevel();
     PlayerData& prefs = UIManager::Instance()->playerPreferences;
     prefs.SetLevel(prefs.levelInfo + 1);
     UIManager::Instance()->levelTMP->text = NumberFormat::level(UIManager::Instance()->playerPreferences.levelInfo + 1);
@@ -232,7 +299,7 @@ engine::Routine GameManager::NewLevelImport() {
 }
 
 engine::Routine GameManager::RestartLevelImport() {
-    characterObj->setParent(&*UIManager::Instance()->playerParent, true);
+    KeepOutOfLevel();
     UIManager::Instance()->levelTMP->text = NumberFormat::level(UIManager::Instance()->playerPreferences.levelInfo + 1);
     co_await engine::WaitForSeconds(0.1f);
     ReplaceLevel();
@@ -376,14 +443,14 @@ engine::Routine GameManager::GiantTranform() {
     co_await engine::WaitForSeconds(2.0f);
     LevelGenerate* level = splineLevel ? splineLevel->getComponent<LevelGenerate>() : nullptr;
     CreateGlasses* glasses = level && level->ring ? level->ring->getComponent<CreateGlasses>() : nullptr;
-    if (!glasses) {
+    if (!glasses || !glasses->giantEnemy || !glasses->danceGiantEnemy) {
         engine::Log::error("GameManager: the level has no end ring with its giant; the finale cannot run");
         co_return;
     }
     giantDancer = glasses->danceGiantEnemy;
     giantEnemyAnimator = glasses->giantEnemy->getComponent<engine::Animator>();
     giantTransform = glasses->giantEnemy;
-    // windlessParticle is the wind effect of the giant's GiantEnemy component; it is
-    // bound here together with that component.
+    if (const GiantEnemy* giant = glasses->giantEnemy ? glasses->giantEnemy->getComponent<GiantEnemy>() : nullptr)
+        windlessParticle = giant->windParticle;
     ringTransform = level->ring;
 }

@@ -88,6 +88,9 @@ private:
     engine::Routine GiantTranform();
     // Destroys the current level instance and builds the level of the progress record.
     void ReplaceLevel();
+    // Before a level instance is destroyed: the runner back under its resting parent,
+    // the camera back on its rig.
+    void KeepOutOfLevel();
     // Clones episode template `index` under splineParent at the world origin and gives its
     // path to both followers.
     void BuildEpisode(int index);

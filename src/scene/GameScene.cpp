@@ -38,6 +38,8 @@
 #include "world/CameraController.h"
 #include "world/CharacterController.h"
 #include "world/CreateGlasses.h"
+#include "world/GiantEnemy.h"
+#include "world/LevelGenerate.h"
 #include "world/PlayerTrigger.h"
 
 namespace {
@@ -64,8 +66,13 @@ constexpr Vec3 kCameraAngles{22.0f, 0.0f, 0.0f};
 constexpr int kPaneCount = 19;
 constexpr Vec3 kPaneSize{7.0f, 0.5f, 7.0f};
 // Where the giant stands in the end ring, and the top of the pane column below it.
-constexpr Vec3 kGiantPosition{0.0f, 2.4f, 3.0f};
-constexpr Vec3 kColumnPosition{0.0f, -8.0f, 3.0f};
+constexpr Vec3 kGiantPosition{0.0f, 2.4f, 2.2f};
+constexpr Vec3 kColumnPosition{0.0f, -8.0f, 12.7f};
+// The punched giant's body: heavy enough that the punch throws it a few units up and
+// back, with air drag; the launch's push down then starts a fall of some 25 units a
+// second.
+constexpr float kGiantMass = 40.0f;
+constexpr float kGiantDrag = 0.3f;
 
 template <class T>
 T& manager(Scene& scene, const char* name) {
@@ -113,17 +120,21 @@ GameObject& buildEndRing(Scene& scene, GameObject& pane) {
     giant.setActive(false);
     giant.setTag(Tags::giantEnemy);
     giant.addComponent<engine::Animator>().setController(Controllers::giant());
-    giant.addComponent<engine::Rigidbody>().useGravity = false;
+    auto& giantBody = giant.addComponent<engine::Rigidbody>();
+    giantBody.useGravity = false;
+    giantBody.mass = kGiantMass;
+    giantBody.drag = kGiantDrag;
     auto& box = giant.addComponent<engine::BoxCollider>();
-    box.size = {2.4f, 3.8f, 1.6f};
+    box.size = {2.4f, 3.8f, 2.0f};
     box.center = {0, 1.9f, 0};
     // Fixed children: the figure, the wind around the falling giant, and the punch
-    // effect on the third child. The giant's GiantEnemy joins here, its windParticle
-    // being the Wind effect.
+    // effect on the third child.
     Art::makeGiantFigure(scene.createObject("Figure", &giant));
     GameObject& wind = scene.createObject("Wind", &giant);
     wind.setLocalPosition({0, 1.5f, 0});
-    Art::makeWindParticles(wind.addComponent<engine::ParticleSystem>());
+    auto& windEffect = wind.addComponent<engine::ParticleSystem>();
+    Art::makeWindParticles(windEffect);
+    giant.addComponent<GiantEnemy>().windParticle = windEffect;
     GameObject& hit = scene.createObject("PunchParticles", &giant);
     hit.setLocalPosition({0, 2.6f, 0});
     Art::makePunchParticles(hit.addComponent<engine::ParticleSystem>());
@@ -322,6 +333,10 @@ nlohmann::json gameStateJson(Scene& scene) {
             for (std::size_t i = 0; i < game->skyboxList.size(); ++i)
                 if (settings->skybox && game->skyboxList[i] == settings->skybox) sky = static_cast<int>(i);
         state["sky"] = sky;
+
+        const LevelGenerate* level = game->splineLevel ? game->splineLevel->getComponent<LevelGenerate>() : nullptr;
+        const CreateGlasses* glasses = level && level->ring ? level->ring->getComponent<CreateGlasses>() : nullptr;
+        state["explodeGlasses"] = glasses ? glasses->explodeGlasses : 0.0f;
 
         const Vec3 p = game->characterObj ? game->characterObj->position() : Vec3(0);
         state["runnerPosition"] = {p.x, p.y, p.z};

@@ -346,7 +346,9 @@ void buildTapScreen(Scene& scene, Built& b, GameObject& camera) {
 
     // Taps anywhere on the screen count.
     GameObject& tap = edge(scene, "tapButton", root, {0, 0}, true);
-    button(tap);
+    button(tap).addListener([u = b.uiRef] {
+        if (u) u->ClickClick();
+    });
 
     GameObject& tapFast = widget(scene, "tapToFastImage", edge(scene, "Bottom", root, {0, -1}), {0, -605}, {660, 180});
     image(tapFast, "button", kTapPink);
@@ -380,6 +382,9 @@ void buildGameEnd(Scene& scene, Built& b) {
     GameObject& reward = widget(scene, "rewardButton", root, {0, 195}, {620, 210});
     image(reward, "button", kPlayGreen);
     engine::Button& rewardButton = button(reward);
+    rewardButton.addListener([u = b.uiRef] {
+        if (u) u->RewardButton();
+    });
     GameObject& ad = widget(scene, "AdIcon", reward, {-218, 12}, {120, 96});
     image(ad, "ad", {0.98f, 0.45f, 0.30f, 1});
     label(scene, "Times", reward, {-102, 12}, {120, 100}, "x3", 78);
@@ -396,6 +401,9 @@ void buildGameEnd(Scene& scene, Built& b) {
     GameObject& collect = widget(scene, "collectButton", root, {0, -20}, {440, 130});
     image(collect, "button", {0.62f, 0.66f, 0.80f, 1});
     engine::Button& collectButton = button(collect);
+    collectButton.addListener([u = b.uiRef] {
+        if (u) u->CollectButton();
+    });
     label(scene, "Caption", collect, {-64, 6}, {260, 90}, "COLLECT", 52);
     GameObject& collectCoin = widget(scene, "Coin", collect, {96, 6}, {52, 52});
     image(collectCoin, "coin");
@@ -497,6 +505,23 @@ nlohmann::json interfaceStateJson(const Scene& scene) {
     state["adsBoxActive"] = anim->adsBoxActive;
     state["adsGoldActive"] = anim->adsGoldActive;
     state["clickCount"] = ui->clickCount;
+    state["time"] = ui->time;
+    state["rewardCount"] = ui->rewardCount;
+    state["collectCount"] = ui->collectCount;
+    // The tap screen and the level-end screen as the player sees them.
+    state["tapScreen"] = {{"shown", shown(ui->clickCanvas)},
+                          {"countdown", ui->timeTMP ? ui->timeTMP->text : ""},
+                          {"taps", ui->clickTMP ? ui->clickTMP->text : ""}};
+    auto pressable = [](const engine::Ref<engine::Button>& b) {
+        return b && b->isInteractable() && b->gameObject().activeInHierarchy();
+    };
+    state["levelEndScreen"] = {{"shown", shown(ui->gameEndCanvas)},
+                               {"alpha", alpha(ui->gameEndCanvas)},
+                               {"rewardOffered", ui->RewardOffered()},
+                               {"rewardButton", pressable(ui->rewardButton)},
+                               {"collectButton", pressable(ui->collectButton)},
+                               {"reward", ui->rewardTMP ? ui->rewardTMP->text : ""},
+                               {"collect", ui->collectTMP ? ui->collectTMP->text : ""}};
 
     nlohmann::json labels = nlohmann::json::object();
     const std::pair<const char*, const engine::Ref<engine::ScreenText>*> texts[] = {

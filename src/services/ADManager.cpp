@@ -1,5 +1,9 @@
 #include "services/ADManager.h"
 
-void ADManager::rewardShow(int _type) {
-    if (rewardRequestHook) rewardRequestHook(_type);
+bool ADManager::rewardShow(int _type) {
+    if (!rewardRequestHook) return false;
+    rewardRequestHook(_type);
+    return true;
 }
+
+void ADManager::InterstitialAdShowEndGame() {}

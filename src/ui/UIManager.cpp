@@ -1,15 +1,20 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/DeviceVibration.h"
 #include "core/GameManager.h"
 #include "core/NumberFormat.h"
 #include "core/SaveSystem.h"
+#include "core/Tags.h"
 #include "platform/device/Display.h"
 #include "platform/engine/Log.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/animation/Animator.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
@@ -18,6 +23,8 @@
 #include "services/SoundManager.h"
 #include "ui/AnimationManager.h"
 #include "ui/Upgrades.h"
+#include "world/CreateGlasses.h"
+#include "world/LevelGenerate.h"
 
 namespace {
 
@@ -25,12 +32,39 @@ namespace {
 constexpr std::size_t kPriceLoopStart = 9;
 constexpr float kPunchPerUpgrade = 3.0f;
 
+// The camera of the level end, on its rig (whose scale is 6, the rig standing 16.7
+// above the end of the path): it swoops in from low behind to 7 units in front of the
+// runner and 5.8 above the ring's floor, so that the runner stands in the lower third
+// of the screen, below the level-end screen's buttons.
+constexpr engine::Vec3 kLevelEndCameraFrom{0.0f, -3.0f, -1.5f};
+constexpr engine::Vec3 kLevelEndCameraTo{0.0f, -1.82f, -0.17f};
+constexpr engine::Vec3 kLevelEndCameraAngles{15.0f, 0.0f, 0.0f};
+// Where the runner stands in the end ring: on its floor, at the height it walked in at.
+constexpr engine::Vec3 kLevelEndRunnerPosition{0.0f, 2.4f, 0.0f};
+
 engine::CanvasGroup* groupOf(const engine::Ref<engine::Canvas>& canvas) {
     return canvas ? canvas->gameObject().getComponent<engine::CanvasGroup>() : nullptr;
 }
 
 void setText(const engine::Ref<engine::ScreenText>& label, std::string text) {
     if (label) label->text = std::move(text);
+}
+
+// A float amount of gold as a whole number: truncated toward zero, held at the largest
+// 32-bit value beyond it, 0 below zero or when it is not a number.
+int wholeGold(float amount) {
+    if (!(amount > 0.0f)) return 0;
+    if (amount >= 2147483648.0f) return std::numeric_limits<int>::max();
+    return static_cast<int>(amount);
+}
+
+int addGold(int balance, int amount) {
+    const long long sum = static_cast<long long>(balance) + amount;
+    return sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+}
+
+void setInteractable(const engine::Ref<engine::Button>& button, bool on) {
+    if (button) button->setInteractable(on);
 }
 
 }  // namespace
@@ -237,3 +271,204 @@ void UIManager::BoxLevelUpButton() { LevelUpButton(kPunchUpgrade); }
 void UIManager::GoldLevelUpButton() { LevelUpButton(kGoldUpgrade); }
 void UIManager::BoxLevelUpRewarded() { LevelUpRewarded(kPunchUpgrade); }
 void UIManager::GoldLevelUpRewarded() { LevelUpRewarded(kGoldUpgrade); }
+
+// --- the tap frenzy -----------------------------------------------------------------------
+
+engine::Routine UIManager::ClickCanvasOpened(engine::Ref<engine::Collider> other) {
+    engine::Ref<UIManager> self(this);
+    co_await engine::WaitForSeconds(0.5f);
+    if (!self || !other) co_return;
+
+    if (engine::Ref<AnimationManager> anim = AnimationManager::Instance()) anim->FingerAnimation();
+    if (mainMenuCanvas) mainMenuCanvas->setShown(false);
+    if (clickCanvas) clickCanvas->setShown(true);
+    if (boxParticle)
+        if (auto* glow = boxParticle->getComponent<engine::ParticleSystem>()) glow->play();
+
+    while (time > 0) {
+        --time;
+        setText(timeTMP, std::to_string(time));
+        if (time == 0)
+            if (engine::Ref<AnimationManager> anim = AnimationManager::Instance()) anim->TapClickAnimationTransition();
+        if (clockObj) engine::Tween::scale(*clockObj, {1.4f, 1.4f, 1.4f}, 0.4f).setEase(engine::Ease::Punch);
+        co_await engine::WaitForSeconds(1.0f);
+        // The giant goes with its level (a restart): the frenzy ends with it.
+        if (!self || !other) co_return;
+    }
+
+    // The final punch: the runner lets go of the giant and flies up.
+    engine::Ref<GameManager> game = GameManager::Instance();
+    if (!game || !game->characterObj) co_return;
+    if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->PunchSoundFunc();
+    if (game->characterAnimator) game->characterAnimator->setBool(AnimatorParameters::HorizontalPunch, true);
+    engine::GameObject& runner = *game->characterObj;
+    runner.setParent(playerParent.get(), true);
+    const float height = runner.position().y;
+    engine::Tween::moveLocalY(runner, height + 20.0f, 0.3f).setDelay(0.43f).setEase(engine::Ease::InQuad);
+    co_await engine::WaitForSeconds(0.25f);
+    if (!self || !game || !other) co_return;
+
+    // The launch.
+    {
+        engine::GameObject& giant = other->gameObject();
+        if (auto* body = giant.getComponent<engine::Rigidbody>()) body->useGravity = true;
+        if (game->mainCamera) {
+            engine::Ref<UIManager> ui = self;
+            engine::Tween::moveLocalY(*game->mainCamera, 30.0f, 0.65f).setDelay(0.25f).setOnComplete([ui] {
+                engine::Ref<GameManager> gm = GameManager::Instance();
+                if (!ui || !gm) return;
+                ui->windlessGiant = gm->windlessParticle;
+                if (ui->windlessGiant) ui->windlessGiant->play();
+            });
+        }
+        if (auto* body = giant.getComponent<engine::Rigidbody>()) body->addForce(giant.up() * -50000.0f);
+        if (auto* animator = giant.getComponent<engine::Animator>()) animator->speed = 0.7f;
+    }
+    LevelGenerate* level = game->splineLevel ? game->splineLevel->getComponent<LevelGenerate>() : nullptr;
+    if (CreateGlasses* glasses = level && level->ring ? level->ring->getComponent<CreateGlasses>() : nullptr)
+        glasses->ExplosionsGlasses();
+    if (clickCanvas) clickCanvas->setShown(false);
+}
+
+void UIManager::ClickClick() {
+    if (time <= 0) return;
+    DeviceVibration::Vibrate(10);
+    if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->ClickSoundFunc();
+    if (boxParticle && boxParticle->localScale().x < 0.45f) {
+        const engine::Vec3 scale = boxParticle->localScale();
+        boxParticle->setLocalScale({scale.x + 0.02f, scale.y + 0.02f, scale.z + 0.02f});
+    }
+    if (engine::Ref<GameManager> game = GameManager::Instance(); game && game->mainCamera) {
+        engine::GameObject& camera = *game->mainCamera;
+        const engine::Vec3 at = camera.localPosition();
+        engine::Tween::moveLocal(camera, at + engine::Vec3(0.2f, 0.2f, 0.2f), 0.1f).setEase(engine::Ease::Punch);
+    }
+    clickCount += 1.0f;
+    setText(clickTMP, NumberFormat::general(clickCount));
+    if (clickTMP) {
+        engine::GameObject& label = clickTMP->gameObject();
+        engine::Tween::scale(label, {2.0f, 2.0f, 0.0f}, 0.1f);
+        engine::Tween::scale(label, {1.0f, 1.0f, 0.0f}, 0.05f).setDelay(0.1f);
+    }
+}
+
+// --- the level end ------------------------------------------------------------------------
+
+int UIManager::RewardAmount(float power, float multiplier, bool tripled) {
+    const float plain = power * multiplier;
+    return wholeGold(tripled ? plain * 3.0f : plain);
+}
+
+engine::Routine UIManager::GameEndAnimation() {
+    engine::Ref<UIManager> self(this);
+    engine::Ref<GameManager> game = GameManager::Instance();
+    if (!game) co_return;
+
+    // The celebration.
+    if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->GameEndSoundFunc();
+    if (boxParticle)
+        if (auto* glow = boxParticle->getComponent<engine::ParticleSystem>()) glow->stop();
+    if (game->characterAnimator) {
+        game->characterAnimator->rebind();
+        game->characterAnimator->update(0.0f);
+    }
+    for (const auto& effect : gameEndParticles) {
+        if (!effect) continue;
+        effect->gameObject().setActive(true);
+        effect->play();
+    }
+    if (game->characterAnimator) game->characterAnimator->setTrigger(AnimatorParameters::Fun);
+    co_await engine::WaitForSeconds(1.5f);
+    if (!self || !game) co_return;
+
+    // The runner stands in the ring, the camera comes to it.
+    if (engine::Ref<ADManager> ads = ADManager::Instance()) ads->InterstitialAdShowEndGame();
+    if (game->characterObj && game->ringTransform) {
+        engine::GameObject& runner = *game->characterObj;
+        runner.setParent(&*game->ringTransform, true);
+        runner.setLocalPosition(kLevelEndRunnerPosition);
+        runner.setEulerAngles({0.0f, -165.0f, 0.0f});
+    }
+    if (game->mainCamera && game->cameraParent) {
+        engine::GameObject& camera = *game->mainCamera;
+        camera.setParent(&game->cameraParent->gameObject(), true);
+        engine::Tween::moveLocal(camera, kLevelEndCameraFrom, 0.0f).setEase(engine::Ease::OutQuad);
+        engine::Ref<engine::GameObject> cameraRef(camera);
+        engine::Tween::rotateLocal(camera, kLevelEndCameraAngles, 0.0f)
+            .setEase(engine::Ease::OutQuad)
+            .setOnComplete([cameraRef] {
+                if (cameraRef) engine::Tween::moveLocal(*cameraRef, kLevelEndCameraTo, 0.3f).setEase(engine::Ease::OutQuad);
+            });
+    }
+    co_await engine::WaitForSeconds(1.0f);
+    if (!self || !game) co_return;
+
+    // The level-end screen.
+    rewardCount = RewardAmount(game->punchValue, game->howManyTimes, true);
+    collectCount = RewardAmount(game->punchValue, game->howManyTimes, false);
+    setText(rewardTMP, NumberFormat::grouped(rewardCount));
+    setText(collectTMP, NumberFormat::grouped(collectCount));
+    rewardOpen_ = true;
+    if (engine::Ref<AnimationManager> anim = AnimationManager::Instance()) startRoutine(anim->GameEndAnimation());
+    if (gameEndCanvas) {
+        gameEndCanvas->setShown(true);
+        if (engine::CanvasGroup* group = groupOf(gameEndCanvas)) {
+            engine::Tween::cancel(gameEndCanvas->gameObject());
+            engine::Tween::alpha(*group, 1.0f, 1.5f);
+        }
+    }
+    if (mainMenuCanvas) mainMenuCanvas->setShown(true);
+}
+
+bool UIManager::CreditReward(int amount, float delay) {
+    if (!rewardOpen_) return false;
+    rewardOpen_ = false;
+    const int from = playerPreferences.goldInfo;
+    const int to = addGold(from, amount);
+    // Saved before anything moves: quitting during the count-up loses nothing.
+    playerPreferences.SetGold(to);
+    gold = to;
+    if (goldTMP) {
+        engine::Ref<engine::ScreenText> label = goldTMP;
+        engine::Tween::value(goldTMP->gameObject(), static_cast<float>(from), static_cast<float>(to), 0.7f,
+                             [label](float value) {
+                                 if (label) label->text = NumberFormat::grouped(wholeGold(value));
+                             })
+            .setDelay(delay);
+    }
+    return true;
+}
+
+void UIManager::RewardButton() {
+    if (!rewardOpen_) return;
+    setInteractable(rewardButton, false);
+    setInteractable(collectButton, false);
+    engine::Ref<ADManager> ads = ADManager::Instance();
+    const bool shown = ads && ads->rewardShow(2);
+    // No ad to watch: the choice is open again.
+    if (!shown) RewardNotEarned();
+}
+
+void UIManager::RewardNotEarned() {
+    if (!rewardOpen_) return;
+    setInteractable(rewardButton, true);
+    setInteractable(collectButton, true);
+}
+
+void UIManager::GiftAnimation() {
+    if (!rewardOpen_) return;
+    engine::Ref<AnimationManager> anim = AnimationManager::Instance();
+    if (anim) anim->GameEndAnimationReset();
+    setInteractable(rewardButton, false);
+    setInteractable(collectButton, false);
+    CreditReward(rewardCount, 0.6f);
+    if (anim) startRoutine(anim->CoinAnimation(true));
+}
+
+void UIManager::CollectButton() {
+    if (!rewardOpen_) return;
+    setInteractable(rewardButton, false);
+    setInteractable(collectButton, false);
+    CreditReward(collectCount, 0.5f);
+    if (engine::Ref<AnimationManager> anim = AnimationManager::Instance()) startRoutine(anim->CoinAnimation(false));
+}

@@ -9,6 +9,8 @@
 #include "core/Singleton.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -85,6 +87,35 @@ public:
     void BoxLevelUpRewarded();
     void GoldLevelUpRewarded();
 
+    // The tap frenzy, started (by the runner's trigger, which owns it) once the runner is
+    // mounted on the giant, with time at 4: the tap screen opens 0.5 s later and counts
+    // down 3, 2, 1, 0 a second apart; a second after 0 the runner punches the giant down
+    // onto the panes, and 0.25 s later the giant is launched and the panes are tagged.
+    engine::Routine ClickCanvasOpened(engine::Ref<engine::Collider> other);
+    // The tap button: one tap while the countdown runs (time above 0), else nothing.
+    void ClickClick();
+
+    // The level end, started by the giant when it lands: the celebration, the camera on
+    // the runner in the ring, then the level-end screen with both amounts.
+    engine::Routine GameEndAnimation();
+    // The tripled reward: asks for a rewarded ad (reward type 2); the grant is
+    // GiftAnimation. When no ad is shown the buttons answer again, so the player can
+    // still collect.
+    void RewardButton();
+    // The plain reward: credited and saved at once, counted up, then the coin flight.
+    void CollectButton();
+    // The grant of the tripled reward's ad: credited and saved at once, counted up, then
+    // the coin flight.
+    void GiftAnimation();
+    // The ad of the tripled reward closed without the reward: both buttons answer again.
+    void RewardNotEarned();
+    // The reward rule, in 32-bit float arithmetic truncated toward zero: power x
+    // multiplier (x 3 for the tripled reward, applied to the product). Amounts beyond the
+    // 32-bit range hold at its largest value; negative or not-a-number amounts are 0.
+    static int RewardAmount(float power, float multiplier, bool tripled);
+    // The level-end screen offers a reward that has not been credited yet.
+    bool RewardOffered() const { return rewardOpen_; }
+
     // The upgrade price that follows `price`: the next entry of LevelUpPriceList after the
     // first entry equal to it; after the last entry the tenth again (the last one when the
     // list is shorter). Empty when `price` is not in the list.
@@ -102,4 +133,9 @@ private:
     // One level more at the next price, and what the upgrade raises.
     void ApplyUpgrade(std::size_t upgrade, int nextPrice);
     void RaiseUpgrade(std::size_t upgrade);
+    // Credits a level reward once per level end: saved at once, counted up on goldTMP
+    // from `delay` on over 0.7 s. False when no reward is on offer (none yet, or this
+    // level end's was credited already).
+    bool CreditReward(int amount, float delay);
+    bool rewardOpen_ = false;  // the level-end screen offers a reward not yet credited
 };

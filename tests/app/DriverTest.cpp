@@ -69,6 +69,8 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --seconds -1", "--seconds"},
         {"--headless --script " + path("missing.txt"), "missing.txt"},
         {"--headless --script " + path("bad.txt"), path("bad.txt") + ":2: 'press' takes two numbers"},
+        {"--headless --autoplay --choice triple", "--choice"},
+        {"--headless --autoplay --taps -2", "--taps"},
     };
     for (const Case& c : cases) {
         const Outcome r = glasspunch(c.args + " --data-dir " + path("data"));
@@ -82,7 +84,8 @@ TEST_F(DriverTest, HelpListsTheOptions) {
     const Outcome r = glasspunch("--help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--script", "--log",
-                               "--state-json", "--screenshot", "--autoplay", "--levels", "--verbose", "--stats"})
+                               "--state-json", "--screenshot", "--autoplay", "--levels", "--verbose", "--stats", "--taps",
+                               "--choice"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -116,4 +119,25 @@ TEST_F(DriverTest, StatsPrintTheFrameCountAndTheFrameTimes) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("50 frames; frame time median "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(" % over 1/140 s"), std::string::npos) << r.output;
+}
+
+// The bot plays a whole level through the game's own level end: the line names the taps,
+// the panes, the multiplier and the reward, and the progress file holds the next level.
+TEST_F(DriverTest, TheBotPlaysAWholeLevelAndTheGameStartsTheNext) {
+    const Outcome r = glasspunch("--headless --autoplay --levels 1 --taps 6 --choice reward --data-dir " + path("data") +
+                                 " --state-json " + path("s.json"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::size_t at = r.output.find("level 1 episode 1 power ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+    EXPECT_NE(line.find(" taps 6 panes "), std::string::npos) << line;
+    EXPECT_NE(line.find(" multiplier "), std::string::npos) << line;
+    // No ad can be shown here: the bot asked for the tripled reward, then collected.
+    EXPECT_NE(line.find(" collect "), std::string::npos) << line;
+    EXPECT_NE(line.find(" finished"), std::string::npos) << line;
+    std::ifstream f(path("s.json"));
+    const nlohmann::json state = nlohmann::json::parse(f);
+    EXPECT_EQ(state["levelInfo"], 1) << "the coin flight started the next level";
+    EXPECT_EQ(state["episode"], 1);
+    EXPECT_GT(state["goldInfo"], 0);
 }

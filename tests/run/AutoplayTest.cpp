@@ -44,7 +44,7 @@ protected:
         std::FILE* sink = std::tmpfile();
         glasspunch::Autoplay bot(*scene, {worse, levels, sink});
         // Far more game time than the tracks take: a stuck bot ends the loop too.
-        const double limit = 60.0 * levels + 60.0;
+        const double limit = 90.0 * levels + 60.0;
         while (!bot.finished() && scene->time().time < limit) {
             bot.beforeFrame(kFrame);
             scene->frame(kFrame);
@@ -72,7 +72,8 @@ TEST_F(AutoplayTest, ThePlayerBotFinishesEveryTrackInARow) {
         EXPECT_EQ(results[i].episode, static_cast<int>(i)) << "levels 1 to 15 play the tracks in order";
         EXPECT_GT(results[i].power, 0);
     }
-    EXPECT_EQ(prefs().levelInfo, 14) << "the record moved on after each track";
+    EXPECT_EQ(prefs().levelInfo, 15) << "the record moved on after each track";
+    EXPECT_EQ(storedRecord().levelInfo, 15);
     EXPECT_GT(results.back().gold, 0) << "enemies were punched on the way";
 }
 

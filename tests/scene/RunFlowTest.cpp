@@ -234,14 +234,10 @@ TEST_F(RunFlowTest, TheEndOfThePathStartsTheFinale) {
     EXPECT_EQ(game().mainCamera->parent(), &*game().giantDancer);
     EXPECT_EQ(game().characterObj->parent(), &*game().ringTransform);
 
-    // The runner slides into the ring, the camera swings over to the giant.
-    seconds(2.5f);
+    // The runner slides into the ring (the rest of the finale is FinaleTest's).
+    seconds(0.8f);
     EXPECT_NEAR(game().characterObj->localPosition().x, 0.0f, 1e-3f);
     EXPECT_NEAR(game().characterObj->localPosition().z, -3.0f, 1e-3f);
-    const Vec3 camera = game().mainCamera->localPosition();
-    EXPECT_NEAR(camera.x, 9.0f, 1e-3f);
-    EXPECT_NEAR(camera.y, 10.4f, 1e-3f);
-    EXPECT_NEAR(camera.z, 7.5f, 1e-3f);
     seconds(3.0f);
     EXPECT_EQ(logged("Oyun bitti"), 1) << "the end event fires once";
 }
