@@ -1,15 +1,18 @@
 // The whole game for 10 s of play through the offscreen renderer at 540 x 960: resident
 // memory at the end (target: at most 80 MB) and heap allocations of steady-state frames
-// (target: none), with the autoplay bot's own allocations counted apart.
+// (target: none), with the autoplay bot's own allocations counted apart; beside it the
+// floors under it, each measured in a process of its own (see main).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CountingAllocator.h"
 #include "app/Autoplay.h"
@@ -98,9 +101,8 @@ SDL_GLContext openBareWindow(const char* title, SDL_Window*& window) {
 }
 
 // The floor under the figure above: a bare SDL window with a GL context drawing cleared
-// frames (the software rasterizer and its compiler are most of it). Run each benchmark in
-// its own process (--benchmark_filter=Play, =Bare, =OneTriangle), since resident memory
-// only grows.
+// frames (the software rasterizer and its compiler are most of it). Each benchmark runs
+// in its own process (main does that), since resident memory only grows.
 static void BM_BareWindow(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     for (auto _ : state) {
@@ -173,4 +175,57 @@ static void BM_OneTriangle(benchmark::State& state) {
 }
 BENCHMARK(BM_OneTriangle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Without a --benchmark_filter, each benchmark runs in a child process of its own (a
+// process's resident memory only grows, so one figure must not carry another's), and a
+// summary line gives the game's share above the one-triangle window.
+namespace {
+double residentOfChild(const char* self, const char* filter) {
+    const std::string command = std::string("'") + self + "' --benchmark_filter=" + filter +
+                                " --benchmark_format=csv 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::vector<std::string> header;
+    double rss = -1;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::vector<std::string> cells;
+        std::string cell;
+        for (const char* c = line; *c && *c != '\n'; ++c) {
+            if (*c == ',') {
+                cells.push_back(cell);
+                cell.clear();
+            } else if (*c != '"') {
+                cell += *c;
+            }
+        }
+        cells.push_back(cell);
+        if (!cells.empty() && cells[0] == "name") {
+            header = cells;
+            continue;
+        }
+        for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i)
+            if (header[i] == "rss_MB" && !cells[i].empty()) rss = std::atof(cells[i].c_str());
+    }
+    pclose(pipe);
+    return rss;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
+    if (filtered) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    const double game = residentOfChild(argv[0], "TenSecondsOfPlay");
+    const double triangle = residentOfChild(argv[0], "OneTriangle");
+    const double bare = residentOfChild(argv[0], "BareWindow");
+    std::printf("resident memory, each in its own process: 10 s of play %.1f MB, one-triangle window %.1f MB, "
+                "bare window %.1f MB\n",
+                game, triangle, bare);
+    std::printf("the game's share above the one-triangle window: %.1f MB (target at most 10 MB)\n", game - triangle);
+    return game > 0 && triangle > 0 && bare > 0 ? 0 : 1;
+}

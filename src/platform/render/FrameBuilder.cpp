@@ -233,7 +233,9 @@ void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawLis
             inst.top = mat && mat->gradientTopColor ? *mat->gradientTopColor : color;
             float distance = glm::dot(centre - camPos_, camForward_);
             float pixels = range.radius * scale * pixelsPerUnit / std::max(distance, 0.05f);
-            int slot = kind * kMeshDetailCount + (pixels < kDetailPixels ? 1 : 0);
+            // (Shapes that are the same at both details stay in one batch.)
+            const bool coarse = pixels < kDetailPixels && meshes_[kind * kMeshDetailCount + 1].indexCount != range.indexCount;
+            int slot = kind * kMeshDetailCount + (coarse ? 1 : 0);
             if (mat && mat->transparent) {
                 transparent_.push_back({mr->sortingOrder, distance, ItemKind::Mesh, slot,
                                         static_cast<int>(transparentInstances_.size())});
