@@ -123,7 +123,6 @@ ReviewDialog& ReviewDialog::open(Scene& scene, const std::string& appName, std::
         button.addListener([self, i] {
             if (self) self->pickStars(i);
         });
-        dialog.buttons_.emplace_back(button);
         dialog.starTexts_.emplace_back(text(scene, "Star", star, {0, 0}, {150, 150}, "★", 150, kStarOff, false));
     }
 
@@ -132,7 +131,6 @@ ReviewDialog& ReviewDialog::open(Scene& scene, const std::string& appName, std::
     laterButton.addListener([self] {
         if (self) self->notNow();
     });
-    dialog.buttons_.emplace_back(laterButton);
     text(scene, "Caption", later, {0, 0}, {300, 110}, "Not now", 46, kStoreGreen, true);
 
     Tween::moveLocalY(sheet, kSheetY, 0.35f).setEase(Ease::OutQuad);
@@ -144,11 +142,10 @@ void ReviewDialog::pickStars(int stars) {
     if (closing_) return;
     closing_ = true;
     stars_ = stars;
-    // The picked stars light up and the sheet stays a moment so that the player sees them.
+    // The picked stars light up and the sheet stays a moment so that the player sees them;
+    // further taps change nothing.
     for (std::size_t i = 0; i < starTexts_.size(); ++i)
         if (starTexts_[i]) starTexts_[i]->color = static_cast<int>(i) < stars ? kStarOn : kStarOff;
-    for (const Ref<Button>& b : buttons_)
-        if (b) b->setInteractable(false);
     Log::info("store: rated " + std::to_string(stars) + " of 5 stars");
     startRoutine(closeSoon());
 }

@@ -58,7 +58,6 @@ private:
 
     std::shared_ptr<ReviewLaunchOperation> launch_;
     std::string appName_;
-    std::vector<Ref<Button>> buttons_;      // the five stars, then "Not now"
     std::vector<Ref<ScreenText>> starTexts_;
     int stars_ = 0;
     bool closing_ = false;
