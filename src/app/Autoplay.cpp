@@ -193,6 +193,9 @@ void Autoplay::beforeFrame(float dt) {
     auto gm = GameManager::Instance();
     if (!gm) return;
     const double now = scene_.time().time;
+    // The store's rating dialog covers the game until it is answered: a player in a
+    // hurry turns it down.
+    if (!scene_.system<engine::UISystem>().widgetsByName("reviewNotNow").empty()) click("reviewNotNow");
     switch (phase_) {
         case Phase::Menu:
             if (!gm->gameOver) {
