@@ -1,6 +1,6 @@
 #pragma once
 // Vertex lists the renderer fills each frame without touching GL: the flat vertices of
-// interface images, interface text, world text and particles (one shader), the sprite
+// interface images, interface text, world text and particles (one vertex layout), the sprite
 // atlas (procedural pictures) and the text layout over the glyph atlas (FontAtlas).
 #include <array>
 #include <cstdint>

@@ -72,18 +72,27 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     };
     bool flatReady = false;
     auto drawFlat = [&](const DrawCmd& c, const Mat4& matrix, bool onTop) {
-        use(res.flatProgram);
         if (!flatReady) {
             flatReady = true;
             res.bindFlatTextures();
         }
         glBindVertexArray(res.flatVao);
-        glUniformMatrix4fv(res.flatU.matrix, 1, GL_FALSE, &matrix[0][0]);
-        glUniform1f(res.flatU.onTop, onTop ? 1.0f : 0.0f);
-        glDrawElements(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::size_t>(c.first) * 6 * sizeof(std::uint32_t)));
+        // Runs of quads of one look, each through its own shader.
+        const auto lookOf = [&](int quad) { return list.flat[static_cast<std::size_t>(quad) * 4].mode > 0.5f ? 1 : 0; };
+        const int end = c.first + c.count;
+        for (int q = c.first; q < end;) {
+            const int look = lookOf(q);
+            int runEnd = q + 1;
+            while (runEnd < end && lookOf(runEnd) == look) ++runEnd;
+            use(res.lookProgram[look]);
+            glUniformMatrix4fv(res.lookU[look].matrix, 1, GL_FALSE, &matrix[0][0]);
+            glUniform1f(res.lookU[look].onTop, onTop ? 1.0f : 0.0f);
+            glDrawElements(GL_TRIANGLES, (runEnd - q) * 6, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::size_t>(q) * 6 * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            q = runEnd;
+        }
         stats.triangles += c.count * 2;
-        ++stats.drawCalls;
     };
 
     glEnable(GL_DEPTH_TEST);

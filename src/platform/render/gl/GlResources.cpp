@@ -31,8 +31,6 @@ void GlResources::finishArt() {
 }
 
 void GlResources::bindFlatTextures() {
-    glUniform1i(flatU.sprites, 0);
-    glUniform1i(flatU.glyphs, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, glyphTexture_);
     glActiveTexture(GL_TEXTURE0);
@@ -55,7 +53,7 @@ void GlResources::uploadFrame(const DrawList& list) {
 
 void GlResources::destroy() {
     finishArt();
-    GLuint programs[] = {meshProgram, flatProgram};
+    GLuint programs[] = {meshProgram, lookProgram[0], lookProgram[1]};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
     GLuint buffers[] = {meshVbo_, meshIbo_, instanceVbo_, flatVbo_, quadIbo_};
@@ -64,15 +62,18 @@ void GlResources::destroy() {
     glDeleteVertexArrays(2, vaos);
     GLuint textures[] = {spriteTexture_, glyphTexture_};
     glDeleteTextures(2, textures);
-    meshProgram = flatProgram = meshVao = flatVao = 0;
+    meshProgram = meshVao = flatVao = 0;
+    lookProgram = {};
 }
 
 bool GlResources::init(std::string& error) {
     using namespace gl::shaders;
     meshProgram = gl::buildProgram(kMeshVertex, kColorFragment, "mesh", error);
     if (!meshProgram) return false;
-    flatProgram = gl::buildProgram(kFlatVertex, kFlatFragment, "interface", error);
-    if (!flatProgram) return false;
+    lookProgram[0] = gl::buildProgram(kFlatVertex, kSpriteFragment, "sprites", error);
+    if (!lookProgram[0]) return false;
+    lookProgram[1] = gl::buildProgram(kFlatVertex, kTextFragment, "text", error);
+    if (!lookProgram[1]) return false;
     // These two are all the renderer ever compiles: the driver may drop its compiler's
     // tables now (several megabytes on Mesa; made again should anything compile later).
     if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
@@ -82,10 +83,14 @@ bool GlResources::init(std::string& error) {
              loc(meshProgram, "uSun"),      loc(meshProgram, "uAmbSky"),   loc(meshProgram, "uAmbGround"),
              loc(meshProgram, "uRim"),      loc(meshProgram, "uGrad"),     loc(meshProgram, "uFog"),
              loc(meshProgram, "uFogColor")};
-    flatU.matrix = loc(flatProgram, "uMatrix");
-    flatU.sprites = loc(flatProgram, "uSprites");
-    flatU.glyphs = loc(flatProgram, "uGlyphs");
-    flatU.onTop = loc(flatProgram, "uOnTop");
+    for (int k = 0; k < 2; ++k) {
+        lookU[k] = {loc(lookProgram[k], "uMatrix"), loc(lookProgram[k], "uSprites"), loc(lookProgram[k], "uGlyphs"),
+                    loc(lookProgram[k], "uOnTop")};
+        glUseProgram(lookProgram[k]);
+        if (lookU[k].sprites >= 0) glUniform1i(lookU[k].sprites, 0);
+        if (lookU[k].glyphs >= 0) glUniform1i(lookU[k].glyphs, 1);
+    }
+    glUseProgram(0);
 
     // All built-in meshes in one vertex and one index buffer.
     std::vector<MeshVertex> vertices;
@@ -282,11 +287,13 @@ void GlResources::warmUp() {
     glUseProgram(meshProgram);
     glBindVertexArray(meshVao);
     drawBox();
-    glUseProgram(flatProgram);
-    glUniformMatrix4fv(flatU.matrix, 1, GL_FALSE, &identity[0][0]);
     bindFlatTextures();
     glBindVertexArray(flatVao);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        glUseProgram(lookProgram[k]);
+        glUniformMatrix4fv(lookU[k].matrix, 1, GL_FALSE, &identity[0][0]);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -49,15 +49,18 @@ public:
 
     // Points the instance attributes at the instance `first` of the instance buffer.
     void setInstanceAttributes(int first);
+    // The sprite atlas on texture unit 0, the glyph atlas on unit 1.
     void bindFlatTextures();
 
     FontAtlas& font() { return *font_; }
     SpriteAtlas& sprites() { return sprites_; }
     const MeshRanges& meshes() const { return ranges_; }
 
-    GLuint meshProgram = 0, flatProgram = 0;
+    GLuint meshProgram = 0;
     MeshUniforms meshU;
-    FlatUniforms flatU;
+    // Flat quads of one look: [0] sprites, [1] text.
+    std::array<GLuint, 2> lookProgram{};
+    std::array<FlatUniforms, 2> lookU{};
     GLuint meshVao = 0, flatVao = 0;
 
 private:

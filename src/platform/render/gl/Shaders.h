@@ -80,26 +80,38 @@ void main() {
 }
 )";
 
-// Sprites (mode 0) and distance-field text (mode 1) in one shader, so a whole interface
-// usually goes out in one draw. Output is premultiplied.
-inline const char* kFlatFragment = R"(#version 330 core
+// Flat quads come in two looks, each with its own shader so that a pixel samples only
+// the atlas it needs: sprites (mode 0, atlas stored premultiplied; additive 1 adds the
+// colour to the picture, for glowing particles) and distance-field text (mode 1, fill
+// and outline). Output is premultiplied.
+inline const char* kSpriteFragment = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vOutline;
 in vec4 vParams;
 uniform sampler2D uSprites;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 t = texture(uSprites, vUV);  // premultiplied
+    vec4 sprite = t * vec4(vColor.rgb * vColor.a, vColor.a);
+    sprite.a *= 1.0 - vParams.w;
+    oColor = sprite;
+}
+)";
+
+inline const char* kTextFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;
 uniform sampler2D uGlyphs;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec4 t = texture(uSprites, vUV);  // sprites are stored premultiplied
-    vec4 sprite = t * vec4(vColor.rgb * vColor.a, vColor.a);
-    sprite.a *= 1.0 - vParams.w;  // 1: added to the picture (glowing particles)
     float d = texture(uGlyphs, vUV).r;
     float w = max(fwidth(d) * 0.7, vParams.y);
     float fill = smoothstep(0.5 - w, 0.5 + w, d) * vColor.a;
     float edge = smoothstep(vParams.x - w, vParams.x + w, d) * vOutline.a;
-    vec4 text = vec4(vColor.rgb * fill + vOutline.rgb * edge * (1.0 - fill), fill + edge * (1.0 - fill));
-    oColor = mix(sprite, text, vParams.z);
+    oColor = vec4(vColor.rgb * fill + vOutline.rgb * edge * (1.0 - fill), fill + edge * (1.0 - fill));
 }
 )";
 
