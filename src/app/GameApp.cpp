@@ -300,6 +300,24 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
     return stateOk ? 0 : 1;
 }
 
+// One game per data folder: a second one would write the same progress file. False
+// (with one line) when another copy of the game holds the folder.
+bool lockDataFolder() {
+    std::string error;
+    switch (engine::lockPersistentData(&error)) {
+        case engine::DataLock::Taken: return true;
+        case engine::DataLock::Busy:
+            std::fprintf(stderr, "glasspunch: another copy of the game is using the data folder %s\n",
+                         engine::printable(engine::persistentDataPath(), 300).c_str());
+            return false;
+        case engine::DataLock::Unavailable:
+            engine::Log::warning("The data folder cannot be locked (" + error +
+                                 "); another copy of the game could use it at the same time");
+            return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 int runGame(const Options& options) {
@@ -323,6 +341,7 @@ int runGame(const Options& options) {
     if (o.reminders) return listReminders();
     if (!o.writeIcon.empty()) return writeIcon(o.writeIcon);
     const std::string assets = findAssets(o);
+    if (!lockDataFolder()) return 3;
 
     if (!o.headless) {
         std::string error = "DISPLAY and WAYLAND_DISPLAY are not set";

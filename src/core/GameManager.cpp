@@ -8,6 +8,7 @@
 
 #include "core/NumberFormat.h"
 #include "core/PlayerData.h"
+#include "core/StoredValues.h"
 #include "core/Tags.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -274,7 +275,7 @@ engine::Routine GameManager::GameReset() {
 }
 
 void GameManager::PunchingEnemyAddGold() {
-    extraGoldValue += 5;
+    extraGoldValue = StoredValues::add(extraGoldValue, 5);
     if (engine::Ref<UIManager> ui = UIManager::Instance()) ui->playerPreferences.GoldValueData(extraGoldValue);
     engine::Log::info("Extra Gold Info: " + std::to_string(extraGoldValue));
 }
@@ -292,15 +293,16 @@ void GameManager::KeepOutOfLevel() {
 engine::Routine GameManager::NewLevelImport() {
     KeepOutOfLevel();
     PlayerData& prefs = UIManager::Instance()->playerPreferences;
-    prefs.SetLevel(prefs.levelInfo + 1);
-    UIManager::Instance()->levelTMP->text = NumberFormat::level(UIManager::Instance()->playerPreferences.levelInfo + 1);
+    prefs.SetLevel(StoredValues::nextLevel(prefs.levelInfo));
+    UIManager::Instance()->levelTMP->text = NumberFormat::level(StoredValues::add(prefs.levelInfo, 1));
     co_await engine::WaitForSeconds(0.1f);
     ReplaceLevel();
 }
 
 engine::Routine GameManager::RestartLevelImport() {
     KeepOutOfLevel();
-    UIManager::Instance()->levelTMP->text = NumberFormat::level(UIManager::Instance()->playerPreferences.levelInfo + 1);
+    UIManager::Instance()->levelTMP->text =
+        NumberFormat::level(StoredValues::add(UIManager::Instance()->playerPreferences.levelInfo, 1));
     co_await engine::WaitForSeconds(0.1f);
     ReplaceLevel();
 }
@@ -358,13 +360,6 @@ int labelValue(float power) {
     return static_cast<int>(power);
 }
 
-int saturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
-
 }  // namespace
 
 void GameManager::PunchGrowth(const std::string& collisionText, bool enemyAttack) {
@@ -372,7 +367,7 @@ void GameManager::PunchGrowth(const std::string& collisionText, bool enemyAttack
     if (enemyAttack) {
         UIManager& ui = *UIManager::Instance();
         PlayerData& prefs = ui.playerPreferences;
-        prefs.SetGold(saturatingAdd(prefs.goldInfo, extraGoldValue));
+        prefs.SetGold(StoredValues::add(prefs.goldInfo, extraGoldValue));
         if (ui.goldTMP) ui.goldTMP->text = NumberFormat::grouped(prefs.goldInfo);
         power = punchValue - 3.0f;
     } else {

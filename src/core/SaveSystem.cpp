@@ -1,10 +1,17 @@
 #include "core/SaveSystem.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <optional>
+#include <type_traits>
 #include <variant>
 
+#include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/PlayerData.h"
+#include "core/StoredValues.h"
 #include "platform/device/FileSystem.h"
 #include "platform/device/PersistentData.h"
 #include "platform/engine/Log.h"
@@ -71,12 +78,62 @@ const char* typeName(PrimitiveType t) {
     return "unknown";
 }
 
-// Moves a damaged file out of the way before any save can write over it.
-void setAside(const std::string& path, const std::string& why) {
-    const std::string aside = path + ".bad";
-    engine::Log::warning("Progress file " + path + " is damaged (" + why +
-                         "); keeping the default progress, the file is moved to " + aside);
-    engine::moveFileReplacing(path, aside);
+// What this launch knows about saving to one progress file.
+struct LaunchState {
+    std::string path;
+    bool untouchable = false;  // it exists but could not be read: never write over it
+    bool failing = false;      // the last save to it failed
+};
+LaunchState gLaunch;
+
+LaunchState& launchFor(const std::string& path) {
+    if (gLaunch.path != path) gLaunch = LaunchState{path};
+    return gLaunch;
+}
+
+// Keeps a damaged file under the first free name of player.fun.bad, .bad.1, ...; when
+// all are taken the last one is replaced, so the earliest copies survive. Returns the
+// name used, or an empty string (with `error`) when the file could not be moved.
+std::string keepAside(const std::string& path, std::string& error) {
+    std::string target;
+    for (int i = 0; i < SaveSystem::kKeptCopies; ++i) {
+        target = path + ".bad" + (i == 0 ? std::string() : "." + std::to_string(i));
+        if (!engine::nameTaken(target)) break;
+    }
+    if (!engine::moveFileReplacing(path, target, &error)) return {};
+    return target;
+}
+
+// The temporary files of saves that a crash cut short. Only removed while this process
+// holds the data folder, so no other game can be writing one.
+void removeStaleTemporaries(const std::string& path) {
+    if (!engine::holdsPersistentDataLock()) return;
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string prefix = fs::path(engine::temporaryPrefix(path)).filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+    }
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// The price that goes with an upgrade level on a price list that starts at the price of
+// level 1 and climbs entry by entry, going round from the tenth entry after the last.
+int priceForLevel(const std::vector<int>& prices, int level) {
+    const long long steps = static_cast<long long>(level) - 1;
+    const long long n = static_cast<long long>(prices.size());
+    constexpr long long kLoopStart = 9;
+    long long index;
+    if (n > kLoopStart && steps >= kLoopStart) index = kLoopStart + (steps - kLoopStart) % (n - kLoopStart);
+    else index = std::min(std::max(steps, 0LL), n - 1);
+    return prices[static_cast<std::size_t>(index)];
 }
 
 }  // namespace
@@ -96,46 +153,105 @@ std::vector<std::uint8_t> SaveSystem::encode(const PlayerData& record) {
     return engine::nrbf::write(object);
 }
 
-bool SaveSystem::decode(std::span<const std::uint8_t> bytes, PlayerData& record, std::string& error) {
+SaveSystem::Salvage SaveSystem::salvage(std::span<const std::uint8_t> bytes) {
+    Salvage out;
     engine::nrbf::ReadResult result = engine::nrbf::read(bytes);
-    if (!result.object) {
-        error = result.error;
-        return false;
-    }
-    const engine::nrbf::ClassObject& object = *result.object;
-    if (object.className != kClassName) {
-        error = "it holds a '" + object.className + "' instead of a " + kClassName;
-        return false;
-    }
-    PlayerData loaded;  // members missing from the file keep these defaults
+    const engine::nrbf::ClassObject* object = result.object ? &*result.object : result.partial ? &*result.partial : nullptr;
+    std::vector<std::string> problems;
+    if (!result.object) problems.push_back(result.error);
+    if (object && object->className != kClassName)
+        problems.push_back("it holds a '" + object->className + "' instead of a " + kClassName);
     for (const Field& f : kFields) {
-        const engine::nrbf::Member* m = object.find(f.name);
-        if (!m) continue;
-        if (m->type != typeOf(f)) {
-            error = std::string("member '") + f.name + "' is " + typeName(m->type) + " instead of " +
-                    typeName(typeOf(f));
-            return false;
+        const engine::nrbf::Member* m = object ? object->find(f.name) : nullptr;
+        bool stored = false;
+        if (m && m->type == typeOf(f)) {
+            stored = std::visit(
+                [&](auto member) {
+                    using V = std::remove_reference_t<decltype(out.record.*member)>;
+                    const V* v = std::get_if<V>(&m->value);
+                    if (!v) return false;
+                    if constexpr (std::is_same_v<V, float>)
+                        if (!std::isfinite(*v)) return false;
+                    out.record.*member = *v;
+                    return true;
+                },
+                f.member);
+            if (!stored) problems.push_back(std::string("member '") + f.name + "' is not a finite number");
+        } else if (m) {
+            problems.push_back(std::string("member '") + f.name + "' is " + typeName(m->type) + " instead of " +
+                               typeName(typeOf(f)));
         }
-        const bool stored = std::visit(
-            [&](auto member) {
-                using V = std::remove_reference_t<decltype(loaded.*member)>;
-                const V* v = std::get_if<V>(&m->value);
-                if (!v) return false;
-                loaded.*member = *v;
-                return true;
-            },
-            f.member);
-        if (!stored) {
-            error = std::string("member '") + f.name + "' holds no " + typeName(typeOf(f)) + " value";
-            return false;
-        }
+        if (!stored) out.missing.push_back(f.name);
     }
-    if (!std::isfinite(loaded.punchValuePref)) {
-        error = "member 'punchValuePref' is not a finite number";
+    if (!out.missing.empty() && problems.empty()) problems.push_back("members are missing");
+    // Names and messages come from the file's bytes: one printable line, kept short.
+    out.damage = engine::printable(joined(problems), 300);
+    return out;
+}
+
+bool SaveSystem::decode(std::span<const std::uint8_t> bytes, PlayerData& record, std::string& error) {
+    Salvage s = salvage(bytes);
+    if (!s.damage.empty()) {
+        error = s.damage;
         return false;
     }
-    record = loaded;
+    record = s.record;
     return true;
+}
+
+SaveSystem::Limits SaveSystem::sceneLimits() {
+    Limits limits;
+    if (engine::Ref<GameManager> game = GameManager::Instance()) {
+        if (!game->splineObject.empty()) limits.episodes = static_cast<int>(game->splineObject.size());
+        limits.skies = static_cast<int>(game->skyboxList.size());
+    }
+    if (engine::Ref<UIManager> ui = UIManager::Instance()) limits.prices = ui->LevelUpPriceList;
+    return limits;
+}
+
+std::vector<std::string> SaveSystem::clampToRange(PlayerData& p, const Limits& limits) {
+    std::vector<std::string> changes;
+    auto fix = [&](const char* name, auto& value, auto wanted, const char* why) {
+        if (value == wanted) return;
+        std::string from, to;
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, float>) {
+            from = NumberFormat::general(value);
+            to = NumberFormat::general(static_cast<float>(wanted));
+        } else {
+            from = std::to_string(value);
+            to = std::to_string(wanted);
+        }
+        changes.push_back(std::string(name) + " " + from + " is " + why + "; it is now " + to);
+        value = static_cast<std::decay_t<decltype(value)>>(wanted);
+    };
+    using namespace StoredValues;
+    if (p.goldInfo < 0) fix("goldInfo", p.goldInfo, 0, "negative");
+    if (p.levelInfo < kMinLevel) fix("levelInfo", p.levelInfo, kMinLevel, "below the first level");
+    if (p.levelInfo > kMaxLevel) fix("levelInfo", p.levelInfo, kMaxLevel, "beyond the last level");
+    if (p.goldValuePref < kMinGoldPerEnemy) fix("goldValuePref", p.goldValuePref, kMinGoldPerEnemy, "below the gold of a new record");
+    if (p.punchValuePref < kMinPunch) fix("punchValuePref", p.punchValuePref, kMinPunch, "below the punch of a new record");
+    if (p.punchValuePref > kMaxPunch) fix("punchValuePref", p.punchValuePref, kMaxPunch, "beyond the strongest punch");
+    if (p.boxLevelInfo < kMinUpgradeLevel) fix("boxLevelInfo", p.boxLevelInfo, kMinUpgradeLevel, "below the first upgrade level");
+    if (p.goldLevelInfo < kMinUpgradeLevel) fix("goldLevelInfo", p.goldLevelInfo, kMinUpgradeLevel, "below the first upgrade level");
+    if (!limits.prices.empty()) {
+        auto listed = [&](int price) {
+            return std::find(limits.prices.begin(), limits.prices.end(), price) != limits.prices.end();
+        };
+        if (!listed(p.boxLevelUpInfo))
+            fix("boxLevelUpInfo", p.boxLevelUpInfo, priceForLevel(limits.prices, p.boxLevelInfo),
+                "not an upgrade price");
+        if (!listed(p.goldLevelUpInfo))
+            fix("goldLevelUpInfo", p.goldLevelUpInfo, priceForLevel(limits.prices, p.goldLevelInfo),
+                "not an upgrade price");
+    }
+    auto episode = [&](int value) { return value == -1 || (value >= 0 && value < limits.episodes); };
+    if (!episode(p.lastEpisode)) fix("lastEpisode", p.lastEpisode, -1, "not an episode");
+    if (!episode(p.lastEpisodePref)) fix("lastEpisodePref", p.lastEpisodePref, -1, "not an episode");
+    if (limits.skies > 0 && (p.skyboxInfo < 0 || p.skyboxInfo >= limits.skies))
+        fix("skyboxInfo", p.skyboxInfo, PlayerData{}.skyboxInfo < limits.skies ? PlayerData{}.skyboxInfo : 0, "not a sky");
+    if (p.animationIndex < -1) fix("animationIndex", p.animationIndex, -1, "not a dance");
+    if (p.animationIndex > kMaxAnimationIndex) fix("animationIndex", p.animationIndex, kMaxAnimationIndex, "beyond the last dance");
+    return changes;
 }
 
 void SaveSystem::SaveData() {
@@ -144,8 +260,20 @@ void SaveSystem::SaveData() {
         engine::Log::error("Cannot save the progress: no UIManager holds the record");
         return;
     }
-    // On failure the file system has already logged what went wrong, in one line.
-    engine::writeFileAtomically(filePath(), encode(ui->playerPreferences));
+    std::string folderError;
+    const std::string path = engine::persistentDataPath(&folderError) + "/player.fun";
+    LaunchState& launch = launchFor(path);
+    if (launch.untouchable) return;  // said so once, at load
+    std::string writeError;
+    const bool ok = engine::writeFileAtomically(path, encode(ui->playerPreferences), &writeError);
+    if (!ok && !launch.failing) {
+        engine::Log::error("Cannot save the progress to " + path + " (" +
+                           (folderError.empty() ? writeError : folderError) +
+                           "); the progress stays in memory and each change tries again");
+    } else if (ok && launch.failing) {
+        engine::Log::info("Saving the progress to " + path + " works again");
+    }
+    launch.failing = !ok;
 }
 
 void SaveSystem::LoadPlayer() {
@@ -155,23 +283,44 @@ void SaveSystem::LoadPlayer() {
         return;
     }
     const std::string path = filePath();
-    if (!engine::fileExists(path)) {
+    gLaunch = LaunchState{path};  // a new launch
+    removeStaleTemporaries(path);
+    std::string why;
+    const engine::PathState state = engine::pathState(path, &why);
+    if (state == engine::PathState::Missing) {
         SaveData();
         engine::Log::warning("Save file not found in" + path);
         return;
     }
-    const auto bytes = engine::readFile(path);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (state == engine::PathState::File) bytes = engine::readFile(path, &why);
     if (!bytes) {
-        setAside(path, "it cannot be read");
+        gLaunch.untouchable = true;
+        engine::Log::warning("Progress file " + path + " cannot be read (" + why +
+                             "); playing with the default progress, and this launch leaves the file as it is");
         return;
     }
-    std::string why;
-    PlayerData loaded;
-    if (!decode(*bytes, loaded, why)) {
-        setAside(path, why);
-        return;
+    Salvage read = salvage(*bytes);
+    const bool damaged = !read.damage.empty();
+    if (damaged) {
+        std::string moveError;
+        const std::string aside = keepAside(path, moveError);
+        const std::string kept = std::to_string(kFields.size() - read.missing.size()) + " of " +
+                                 std::to_string(kFields.size()) + " values";
+        if (aside.empty()) {
+            gLaunch.untouchable = true;
+            engine::Log::warning("Progress file " + path + " is damaged (" + read.damage + "); kept " + kept +
+                                 ", defaults for: " + joined(read.missing) + "; it cannot be kept aside (" +
+                                 moveError + "), so this launch leaves the file as it is");
+        } else {
+            engine::Log::warning("Progress file " + path + " is damaged (" + read.damage + "); kept " + kept +
+                                 ", defaults for: " + joined(read.missing) + "; the file is kept as " + aside);
+        }
     }
-    ui->playerPreferences = loaded;
+    for (const std::string& change : clampToRange(read.record, sceneLimits()))
+        engine::Log::warning("Progress file " + path + ": " + change);
+    ui->playerPreferences = read.record;
+    if (damaged) SaveData();  // the salvaged record replaces the damaged file at once
 }
 
 void SaveSystem::DeleteData() {

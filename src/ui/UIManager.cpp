@@ -10,6 +10,7 @@
 #include "core/NumberFormat.h"
 #include "core/SaveSystem.h"
 #include "core/Tags.h"
+#include "core/StoredValues.h"
 #include "platform/device/Display.h"
 #include "platform/engine/Log.h"
 #include "platform/render/RenderSettings.h"
@@ -98,7 +99,7 @@ void UIManager::LoadAllUIPreference() {
 
     gold = playerPreferences.goldInfo;
     setText(goldTMP, NumberFormat::grouped(gold));
-    setText(levelTMP, NumberFormat::level(playerPreferences.levelInfo + 1));
+    setText(levelTMP, NumberFormat::level(StoredValues::add(playerPreferences.levelInfo, 1)));
     setText(goldLevelTMP, NumberFormat::level(playerPreferences.goldLevelInfo));
     setText(boxLevelTMP, NumberFormat::level(playerPreferences.boxLevelInfo));
     setText(goldLevelUpTMP, NumberFormat::grouped(playerPreferences.goldLevelUpInfo));
@@ -198,10 +199,10 @@ void UIManager::RaiseUpgrade(std::size_t upgrade) {
     }
     // Every run starts 3 punch power stronger.
     if (!game) {
-        playerPreferences.PunchValueData(playerPreferences.punchValuePref + kPunchPerUpgrade);
+        playerPreferences.PunchValueData(StoredValues::raisedPunch(playerPreferences.punchValuePref, kPunchPerUpgrade));
         return;
     }
-    game->punchValue = playerPreferences.punchValuePref + kPunchPerUpgrade;
+    game->punchValue = StoredValues::raisedPunch(playerPreferences.punchValuePref, kPunchPerUpgrade);
     game->PunchRange();
     if (game->punchText) game->punchText->text = NumberFormat::whole(game->punchValue);
     playerPreferences.PunchValueData(game->punchValue);
@@ -210,7 +211,7 @@ void UIManager::RaiseUpgrade(std::size_t upgrade) {
 void UIManager::ApplyUpgrade(std::size_t upgrade, int nextPrice) {
     const UpgradeRow& row = kUpgrades[upgrade];
     RaiseUpgrade(upgrade);
-    (playerPreferences.*row.setLevel)(playerPreferences.*row.level + 1);
+    (playerPreferences.*row.setLevel)(StoredValues::add(playerPreferences.*row.level, 1));
     setText(this->*row.levelTMP, NumberFormat::level(playerPreferences.*row.level));
     (playerPreferences.*row.setPrice)(nextPrice);
     setText(this->*row.priceTMP, NumberFormat::grouped(nextPrice));

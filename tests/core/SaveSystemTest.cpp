@@ -2,6 +2,8 @@
 // per change, and what happens with files that are damaged or cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -87,8 +89,8 @@ PlayerData everythingChanged() {
     p.levelInfo = 41;
     p.boxLevelInfo = 6;
     p.goldLevelInfo = 4;
-    p.goldLevelUpInfo = 950;
-    p.boxLevelUpInfo = 1400;
+    p.goldLevelUpInfo = 850;
+    p.boxLevelUpInfo = 1500;
     p.lastEpisode = 9;
     p.lastEpisodePref = 3;
     p.skyboxInfo = 2;
@@ -183,18 +185,14 @@ TEST_F(SaveSystemTest, AStoredRecordReadsBackExactly) {
 
 TEST_F(SaveSystemTest, ReadsRecordsWrittenByOtherBuilds) {
     const PlayerData stored = everythingChanged();
-    // Plain member names, another library, unknown members, missing members.
+    // Plain member names, another library, unknown members in between.
     nrbf::ClassObject foreign = recordOf(stored, "Game, Version=2.1.0.0, Culture=neutral, PublicKeyToken=null", false);
     foreign.members.push_back({"comboRecord", nrbf::PrimitiveType::Int64, std::int64_t{99}});
     foreign.members.insert(foreign.members.begin() + 3, {"<legacyFlag>k__BackingField", nrbf::PrimitiveType::Double, 2.5});
-    std::erase_if(foreign.members, [](const nrbf::Member& m) { return m.name == "skyboxInfo" || m.name == "vibrate"; });
     write(file(), nrbf::write(foreign));
 
     SaveSystem::LoadPlayer();
-    PlayerData expected = stored;
-    expected.skyboxInfo = PlayerData{}.skyboxInfo;
-    expected.vibrate = PlayerData{}.vibrate;
-    EXPECT_EQ(ui->playerPreferences, expected);
+    EXPECT_EQ(ui->playerPreferences, stored);
     EXPECT_TRUE(warningsAndErrors().empty());
 }
 
@@ -263,69 +261,254 @@ TEST_F(SaveSystemTest, DeleteData) {
     EXPECT_TRUE(warningsAndErrors().empty());
 }
 
-TEST_F(SaveSystemTest, ADamagedFileKeepsTheDefaultsAndIsMovedAside) {
-    const Bytes good = SaveSystem::encode(everythingChanged());
-    auto withMember = [&](const char* name, nrbf::PrimitiveType type, nrbf::Value value) {
-        nrbf::ClassObject o = recordOf(everythingChanged(), kLibrary, true);
-        for (auto& m : o.members)
-            if (m.name == std::string("<") + name + ">k__BackingField") m = {m.name, type, value};
+// Every kind of odd file, with what the launch makes of it: damaged (the members that
+// read correctly are kept, the file is kept aside, the salvaged record is written at
+// once), accepted as it is, or brought back into range.
+TEST_F(SaveSystemTest, DamagedUnusualAndOutOfRangeFiles) {
+    enum class Outcome { Damaged, Accepted, Clamped };
+    const PlayerData stored = everythingChanged();
+    const Bytes good = SaveSystem::encode(stored);
+    auto edited = [&](const std::function<void(nrbf::ClassObject&)>& edit) {
+        nrbf::ClassObject o = recordOf(stored, kLibrary, true);
+        edit(o);
         return nrbf::write(o);
     };
-    nrbf::ClassObject otherClass = recordOf(everythingChanged(), kLibrary, true);
-    otherClass.className = "EnemyData";
-    const struct {
+    auto withMember = [&](const char* name, nrbf::PrimitiveType type, nrbf::Value value) {
+        return edited([&](nrbf::ClassObject& o) {
+            for (auto& m : o.members)
+                if (m.name == std::string("<") + name + ">k__BackingField") m = {m.name, type, value};
+        });
+    };
+    auto with = [&](const std::function<void(PlayerData&)>& change) {
+        PlayerData p = stored;
+        change(p);
+        return p;
+    };
+    auto flipped = [&](const std::string& from, const std::string& to) {
+        Bytes b = good;
+        const auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
+        EXPECT_NE(at, b.end());
+        std::copy(to.begin(), to.end(), at);
+        return b;
+    };
+    const PlayerData defaults;
+    const std::vector<std::string> all = {"soundValue", "musicValue", "punchValuePref", "goldValuePref",
+                                          "goldInfo", "levelInfo", "boxLevelInfo", "goldLevelInfo",
+                                          "goldLevelUpInfo", "boxLevelUpInfo", "lastEpisode", "lastEpisodePref",
+                                          "skyboxInfo", "vibrate", "animationIndex"};
+    const std::vector<int> prices{100, 150, 250, 400, 600, 850, 1150, 1500, 2000, 2600};
+    const struct Case {
         const char* what;
         Bytes bytes;
+        Outcome outcome;
+        PlayerData expected;
+        std::vector<std::string> named;  // members the warning names (damaged), or warnings (clamped)
     } cases[] = {
-        {"empty", {}},
-        {"not the format", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
-        {"cut short", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
-        {"another class", nrbf::write(otherClass)},
-        {"int where a bool belongs", withMember("soundValue", nrbf::PrimitiveType::Int32, std::int32_t{1})},
-        {"double where a float belongs", withMember("punchValuePref", nrbf::PrimitiveType::Double, 2.0)},
-        {"float where an int belongs", withMember("goldInfo", nrbf::PrimitiveType::Single, 3.0f)},
-        {"punch that is not a number", withMember("punchValuePref", nrbf::PrimitiveType::Single, std::nanf(""))},
+        // Damaged: what read correctly is kept.
+        {"empty", {}, Outcome::Damaged, defaults, all},
+        {"not the format", {'h', 'e', 'l', 'l', 'o'}, Outcome::Damaged, defaults, all},
+        {"cut in the member names", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+         Outcome::Damaged, defaults, all},
+        {"cut in the last value", Bytes(good.begin(), good.end() - 3), Outcome::Damaged,
+         with([](PlayerData& p) { p.animationIndex = -1; }), {"animationIndex"}},
+        {"one flipped bit in a member name", flipped("<goldInfo>", "<GoldInfo>"), Outcome::Damaged,
+         with([](PlayerData& p) { p.goldInfo = 0; }), {"goldInfo"}},
+        {"two members missing",
+         edited([](nrbf::ClassObject& o) {
+             std::erase_if(o.members, [](const nrbf::Member& m) {
+                 return m.name == "<skyboxInfo>k__BackingField" || m.name == "<vibrate>k__BackingField";
+             });
+         }),
+         Outcome::Damaged, with([](PlayerData& p) { p.skyboxInfo = 5; p.vibrate = true; }), {"skyboxInfo", "vibrate"}},
+        {"another class", edited([](nrbf::ClassObject& o) { o.className = "PlayerDatb"; }), Outcome::Damaged, stored, {}},
+        {"int where a bool belongs", withMember("soundValue", nrbf::PrimitiveType::Int32, std::int32_t{1}),
+         Outcome::Damaged, with([](PlayerData& p) { p.soundValue = true; }), {"soundValue"}},
+        {"double where a float belongs", withMember("punchValuePref", nrbf::PrimitiveType::Double, 2.0),
+         Outcome::Damaged, with([](PlayerData& p) { p.punchValuePref = 1.0f; }), {"punchValuePref"}},
+        {"float where an int belongs", withMember("goldInfo", nrbf::PrimitiveType::Single, 3.0f), Outcome::Damaged,
+         with([](PlayerData& p) { p.goldInfo = 0; }), {"goldInfo"}},
+        {"punch that is not a number", withMember("punchValuePref", nrbf::PrimitiveType::Single, std::nanf("")),
+         Outcome::Damaged, with([](PlayerData& p) { p.punchValuePref = 1.0f; }), {"punchValuePref"}},
+        {"infinite punch", withMember("punchValuePref", nrbf::PrimitiveType::Single, HUGE_VALF), Outcome::Damaged,
+         with([](PlayerData& p) { p.punchValuePref = 1.0f; }), {"punchValuePref"}},
+        // Accepted as the platform's serializer reads them.
+        {"bytes after the end", [&] { Bytes b = good; b.insert(b.end(), {0x00, 0x0B, 'x'}); return b; }(),
+         Outcome::Accepted, stored, {}},
+        {"boolean byte 7", [&] {
+             Bytes b = SaveSystem::encode(with([](PlayerData& p) { p.soundValue = true; }));
+             b[b.size() - 1 - 4 - 1 - 4 * 3 - 4 * 7 - 4 - 1 - 1] = 7;  // soundValue, the first value
+             return b;
+         }(), Outcome::Accepted, with([](PlayerData& p) { p.soundValue = true; }), {}},
+        // Out of range: brought back, one warning each.
+        {"negative gold", SaveSystem::encode(with([](PlayerData& p) { p.goldInfo = -1000; })), Outcome::Clamped,
+         with([](PlayerData& p) { p.goldInfo = 0; }), {"goldInfo -1000"}},
+        {"negative level", SaveSystem::encode(with([](PlayerData& p) { p.levelInfo = -4; })), Outcome::Clamped,
+         with([](PlayerData& p) { p.levelInfo = 0; }), {"levelInfo -4"}},
+        {"the last int as level", SaveSystem::encode(with([](PlayerData& p) { p.levelInfo = INT_MAX; })),
+         Outcome::Clamped, with([](PlayerData& p) { p.levelInfo = INT_MAX - 1; }), {"levelInfo 2147483647"}},
+        {"episodes outside the list",
+         SaveSystem::encode(with([](PlayerData& p) { p.lastEpisode = -7; p.lastEpisodePref = 15; })), Outcome::Clamped,
+         with([](PlayerData& p) { p.lastEpisode = -1; p.lastEpisodePref = -1; }), {"lastEpisode -7", "lastEpisodePref 15"}},
+        {"punch of -1",
+         SaveSystem::encode(with([](PlayerData& p) { p.punchValuePref = -1.0f; })), Outcome::Clamped,
+         with([](PlayerData& p) { p.punchValuePref = 1.0f; }), {"punchValuePref -1"}},
+        {"punch of 3e38", SaveSystem::encode(with([](PlayerData& p) { p.punchValuePref = 3e38f; })), Outcome::Clamped,
+         with([](PlayerData& p) { p.punchValuePref = 16777216.0f; }), {"punchValuePref 3E+38"}},
+        {"negative gold per enemy", SaveSystem::encode(with([](PlayerData& p) { p.goldValuePref = INT_MIN; })),
+         Outcome::Clamped, with([](PlayerData& p) { p.goldValuePref = 3; }), {"goldValuePref -2147483648"}},
+        {"upgrade level 0", SaveSystem::encode(with([](PlayerData& p) { p.boxLevelInfo = 0; p.boxLevelUpInfo = 100; })),
+         Outcome::Clamped, with([](PlayerData& p) { p.boxLevelInfo = 1; p.boxLevelUpInfo = 100; }), {"boxLevelInfo 0"}},
+        {"prices in no price list",
+         SaveSystem::encode(with([](PlayerData& p) { p.boxLevelUpInfo = 123; p.goldLevelUpInfo = -5; p.goldLevelInfo = 14; })),
+         Outcome::Clamped,
+         with([](PlayerData& p) { p.boxLevelUpInfo = 850; p.goldLevelUpInfo = 2600; p.goldLevelInfo = 14; }),
+         {"boxLevelUpInfo 123", "goldLevelUpInfo -5"}},
+        {"no dance below -1", SaveSystem::encode(with([](PlayerData& p) { p.animationIndex = -9; })), Outcome::Clamped,
+         with([](PlayerData& p) { p.animationIndex = -1; }), {"animationIndex -9"}},
     };
+    ui->LevelUpPriceList = prices;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
         write(file(), c.bytes);
-        write(file() + ".bad", {'o', 'l', 'd'});
         ui->playerPreferences = PlayerData{};
         Log::clearCapture();
 
         SaveSystem::LoadPlayer();
 
-        EXPECT_EQ(ui->playerPreferences, PlayerData{});
-        EXPECT_FALSE(fs::exists(file()));
-        EXPECT_EQ(read(file() + ".bad"), c.bytes) << "the damaged file replaces the older copy";
+        EXPECT_EQ(ui->playerPreferences, c.expected);
         const auto lines = warningsAndErrors();
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].level, LogLevel::Warning);
-        EXPECT_NE(lines[0].text.find(file()), std::string::npos) << lines[0].text;
-        EXPECT_EQ(lines[0].text.find('\n'), std::string::npos);
-
-        // The next change writes a fresh, readable file.
-        ui->playerPreferences.SetGold(3);
-        EXPECT_EQ(onDisk().goldInfo, 3);
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.level, LogLevel::Warning);
+            EXPECT_NE(line.text.find(file()), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find('\n'), std::string::npos);
+        }
+        switch (c.outcome) {
+            case Outcome::Damaged:
+                ASSERT_EQ(lines.size(), 1u);
+                for (const auto& name : c.named) EXPECT_NE(lines[0].text.find(name), std::string::npos) << name;
+                EXPECT_EQ(read(file() + ".bad"), c.bytes) << "the damaged file is kept aside";
+                EXPECT_EQ(onDisk(), c.expected) << "the salvaged record is written at once";
+                break;
+            case Outcome::Accepted:
+                EXPECT_TRUE(lines.empty());
+                EXPECT_EQ(read(file()), c.bytes);
+                EXPECT_FALSE(fs::exists(file() + ".bad"));
+                break;
+            case Outcome::Clamped:
+                ASSERT_EQ(lines.size(), c.named.size());
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    EXPECT_NE(lines[i].text.find(c.named[i]), std::string::npos) << lines[i].text;
+                EXPECT_EQ(read(file()), c.bytes) << "loading leaves the file as it is";
+                EXPECT_FALSE(fs::exists(file() + ".bad"));
+                break;
+        }
     }
 }
 
-TEST_F(SaveSystemTest, AFailedWriteLogsOneLineAndKeepsTheRecordInMemory) {
-    // The temporary file of the crash-safe write cannot be created.
-    fs::create_directory(file() + ".tmp");
-    ui->playerPreferences.SetGold(77);
-    EXPECT_EQ(ui->playerPreferences.goldInfo, 77);
-    EXPECT_FALSE(fs::exists(file()));
-    const auto lines = warningsAndErrors();
+TEST_F(SaveSystemTest, SkiesOutsideTheListGoBackToTheDefaultSky) {
+    SaveSystem::Limits limits;
+    limits.skies = 6;
+    for (int sky : {-1, 6, INT_MAX}) {
+        PlayerData p;
+        p.skyboxInfo = sky;
+        EXPECT_EQ(SaveSystem::clampToRange(p, limits).size(), 1u);
+        EXPECT_EQ(p.skyboxInfo, 5);
+    }
+    limits.skies = 3;  // a shorter list than the default sky needs
+    PlayerData p;
+    SaveSystem::clampToRange(p, limits);
+    EXPECT_EQ(p.skyboxInfo, 0);
+    limits.skies = 6;
+    PlayerData fine = everythingChanged();
+    EXPECT_TRUE(SaveSystem::clampToRange(fine, limits).empty());
+    EXPECT_EQ(fine, everythingChanged());
+}
+
+TEST_F(SaveSystemTest, EarlierDamagedCopiesAreKept) {
+    const int launches = SaveSystem::kKeptCopies + 2;
+    for (int i = 0; i < launches; ++i) {
+        write(file(), {'d', 'a', 'm', 'a', 'g', 'e', static_cast<std::uint8_t>('a' + i)});
+        SaveSystem::LoadPlayer();
+    }
+    for (int i = 0; i < SaveSystem::kKeptCopies; ++i) {
+        const std::string copy = file() + ".bad" + (i == 0 ? "" : "." + std::to_string(i));
+        // The earliest copies stay; the last name holds the latest damaged file.
+        const int launch = i < SaveSystem::kKeptCopies - 1 ? i : launches - 1;
+        EXPECT_EQ(read(copy), (Bytes{'d', 'a', 'm', 'a', 'g', 'e', static_cast<std::uint8_t>('a' + launch)})) << copy;
+    }
+    EXPECT_FALSE(fs::exists(file() + ".bad." + std::to_string(SaveSystem::kKeptCopies)));
+}
+
+// A file that is there but cannot be read is no damaged file: it stays as it is, and
+// this launch plays with the defaults without ever writing over it.
+TEST_F(SaveSystemTest, AFileThatCannotBeReadIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    } cases[] = {
+        {"a folder in its place", [&] { fs::create_directory(file()); }, [&] { return fs::is_directory(file()); }},
+        {"a link that loops", [&] { fs::create_symlink(file(), file()); },
+         [&] { return fs::is_symlink(file()) && fs::read_symlink(file()) == file(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make();
+        ui->playerPreferences = everythingChanged();
+        Log::clearCapture();
+
+        SaveSystem::LoadPlayer();
+        ui->playerPreferences.SetGold(5);
+        ui->playerPreferences.SetLevel(2);
+
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_EQ(ui->playerPreferences.goldInfo, 5);
+        const auto lines = warningsAndErrors();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].text.find("cannot be read"), std::string::npos) << lines[0].text;
+        EXPECT_FALSE(fs::exists(file() + ".bad"));
+    }
+}
+
+TEST_F(SaveSystemTest, AFailingSaveSaysSoOnceAndOnceWhenItWorksAgain) {
+    // The data folder cannot be created: a file stands where it should be.
+    const std::string folder = dir + "/data";
+    engine::setPersistentDataPath(folder);
+    write(folder, {'x'});
+    for (int gold = 1; gold <= 3; ++gold) ui->playerPreferences.SetGold(gold);
+    auto lines = warningsAndErrors();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_NE(lines[0].text.find(folder + "/player.fun"), std::string::npos) << lines[0].text;
+    EXPECT_EQ(ui->playerPreferences.goldInfo, 3);
+
+    fs::remove(folder);
+    for (int gold = 4; gold <= 6; ++gold) ui->playerPreferences.SetGold(gold);
+    lines = warningsAndErrors();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Log::captured().back().level, LogLevel::Info);
+    EXPECT_NE(Log::captured().back().text.find("works again"), std::string::npos);
+    PlayerData saved;
+    std::string error;
+    ASSERT_TRUE(SaveSystem::decode(read(folder + "/player.fun"), saved, error)) << error;
+    EXPECT_EQ(saved.goldInfo, 6);
 
     // A failed write never damages the file already there.
-    fs::remove(file() + ".tmp");
-    ui->playerPreferences.SetGold(78);
-    fs::create_directory(file() + ".tmp");
-    ui->playerPreferences.SetGold(79);
-    EXPECT_EQ(onDisk().goldInfo, 78);
+    Log::clearCapture();
+    fs::rename(folder, dir + "/aside");
+    write(folder, {'x'});
+    ui->playerPreferences.SetGold(7);
+    fs::remove(folder);
+    fs::rename(dir + "/aside", folder);
+    ASSERT_TRUE(SaveSystem::decode(read(folder + "/player.fun"), saved, error)) << error;
+    EXPECT_EQ(saved.goldInfo, 6);
+    EXPECT_EQ(warningsAndErrors().size(), 1u);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(SaveSystemTest, WithoutTheInterfaceManagerNothingIsSavedOrLoaded) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,20 +142,13 @@ TEST_F(DeviceTest, FailedAtomicWriteKeepsTheOldFileAndLogsOneLine) {
         std::function<std::string(DeviceTest&)> prepare;  // returns the path to write
         const char* named;                                 // file the log line names
     } cases[] = {
-        {"missing directory", [](DeviceTest& t) { return t.path("missing/player.fun"); }, "missing/player.fun.tmp"},
+        {"missing directory", [](DeviceTest& t) { return t.path("missing/player.fun"); }, "missing/player.fun.tmp."},
         {"target is a directory",
          [](DeviceTest& t) { fs::create_directory(t.path("player.fun")); return t.path("player.fun"); },
          "player.fun"},
-        {"temporary name is a directory",
-         [](DeviceTest& t) {
-             put(t.path("player.fun"), "old");
-             fs::create_directory(t.path("player.fun.tmp"));
-             return t.path("player.fun");
-         },
-         "player.fun.tmp"},
         {"parent is a file",
          [](DeviceTest& t) { put(t.path("plain"), "old"); return t.path("plain/player.fun"); },
-         "plain/player.fun.tmp"},
+         "plain/player.fun.tmp."},
         {"empty path", [](DeviceTest&) { return std::string(); }, "''"},
     };
     for (const auto& c : cases) {
@@ -172,8 +167,54 @@ TEST_F(DeviceTest, FailedAtomicWriteKeepsTheOldFileAndLogsOneLine) {
         if (before != "<none>") {
             EXPECT_EQ(get(p), before);
         }
-        EXPECT_FALSE(fs::is_regular_file(p + ".tmp"));  // a temporary file is never left behind
+        if (fs::is_directory(dir))  // a temporary file is never left behind
+            for (const auto& entry : fs::directory_iterator(dir))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// Two writers of one file never share a temporary file: a temporary name already taken
+// (a writer that crashed, or one still writing) is left alone.
+TEST_F(DeviceTest, AtomicWritesUseATemporaryNameOfTheirOwn) {
+    const std::string p = path("player.fun");
+    put(engine::temporaryPrefix(p) + std::to_string(::getpid()) + ".0", "another writer");
+    put(path("player.fun.tmp"), "an older build's");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(engine::writeFileAtomically(p, kPayload));
+    EXPECT_EQ(engine::readFile(p), kPayload);
+    EXPECT_EQ(get(engine::temporaryPrefix(p) + std::to_string(::getpid()) + ".0"), "another writer");
+    EXPECT_EQ(get(path("player.fun.tmp")), "an older build's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+// One game per data folder: a second lock on the folder is refused while the first is
+// held (here by a lock of another open file, as another process would hold it).
+TEST_F(DeviceTest, TheDataFolderLockIsHeldOnce) {
+    engine::setPersistentDataPath(dir);
+    const int other = ::open(path("instance.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(engine::lockPersistentData(), engine::DataLock::Busy);
+    EXPECT_FALSE(engine::holdsPersistentDataLock());
+    ::close(other);
+    EXPECT_EQ(engine::lockPersistentData(), engine::DataLock::Taken);
+    EXPECT_EQ(engine::lockPersistentData(), engine::DataLock::Taken) << "taken again by its holder";
+    EXPECT_TRUE(engine::holdsPersistentDataLock());
+    const int after = ::open(path("instance.lock").c_str(), O_RDWR);
+    EXPECT_NE(::flock(after, LOCK_EX | LOCK_NB), 0);
+    ::close(after);
+    engine::setPersistentDataPath(path("elsewhere"));
+    EXPECT_FALSE(engine::holdsPersistentDataLock());
+    engine::setPersistentDataPath("");
+}
+
+TEST_F(DeviceTest, ARelativeDataFolderIsMadeAbsolute) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    engine::setPersistentDataPath("d1/./sub/");
+    fs::current_path(old);
+    EXPECT_EQ(engine::persistentDataPath(), dir + "/d1/sub");
+    EXPECT_TRUE(fs::is_directory(dir + "/d1/sub"));
+    engine::setPersistentDataPath("");
 }
 
 TEST_F(DeviceTest, WriteIntoAReadOnlyDirectoryFails) {

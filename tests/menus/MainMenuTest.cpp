@@ -65,13 +65,15 @@ TEST_F(MainMenuTest, TheSavedSkyIsAppliedAtStart) {
     EXPECT_EQ(engine::RenderSettings::of(*scene).skybox, game().skyboxList[2]);
 }
 
-TEST_F(MainMenuTest, ASavedSkyOutsideTheListIsReportedAndSkipped) {
+TEST_F(MainMenuTest, ASavedSkyOutsideTheListGoesBackToTheDefaultSky) {
     PlayerData saved;
     saved.levelInfo = 4;
     saved.skyboxInfo = 99;
     storeRecord(saved);
     launch();
-    EXPECT_TRUE(loggedContaining("the saved sky 99 is not in the sky list"));
+    EXPECT_TRUE(loggedContaining("skyboxInfo 99 is not a sky"));
+    EXPECT_EQ(prefs().skyboxInfo, 5);
+    EXPECT_EQ(engine::RenderSettings::of(*scene).skybox, game().skyboxList[5]);
     EXPECT_EQ(ui().levelTMP->text, "Level 5") << "the rest of the start goes on";
     EXPECT_TRUE(game().splineLevel);
 }

@@ -2,6 +2,7 @@
 // the purchases and what they save, the ad offer and its grant, and the price list.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -266,7 +267,11 @@ TEST_F(UpgradeShopTest, NextPriceEdges) {
 }
 
 TEST_F(UpgradeShopTest, APriceMissingFromTheListBuysNothingAndTakesNoGold) {
-    launchWith(500, 120, 130);
+    // (A stored price outside the list is repaired at load; here it changes in memory.)
+    launchWith(500);
+    prefs().boxLevelUpInfo = 120;
+    prefs().goldLevelUpInfo = 130;
+    prefs().SetGold(500);
     const PlayerData before = storedRecord();
     ui().BoxLevelUpButton();
     ui().GoldLevelUpButton();
@@ -379,4 +384,29 @@ TEST_F(UpgradeShopTest, ATapAtAnyMomentAroundTheMenuLeavesTheSlidesAndTheRunAlon
         EXPECT_NEAR(x(anim().buyingGoldButton), 246, 1e-3);
         adRequests.clear();
     }
+}
+
+// Stored values at the top of their range stay there: no level, upgrade or gold per
+// enemy wraps round to a negative number.
+TEST_F(UpgradeShopTest, UpgradesAtTheTopOfTheRangeStayThere) {
+    PlayerData saved;
+    saved.goldInfo = 1000;
+    saved.levelInfo = INT_MAX;
+    saved.boxLevelInfo = INT_MAX;
+    saved.goldLevelInfo = INT_MAX;
+    saved.goldValuePref = INT_MAX - 2;
+    saved.punchValuePref = 16777215.0f;
+    storeRecord(saved);
+    launchToMenu();
+    EXPECT_EQ(ui().levelTMP->text, "Level 2147483647");
+    ui().BoxLevelUpButton();
+    ui().GoldLevelUpButton();
+    EXPECT_EQ(prefs().boxLevelInfo, INT_MAX);
+    EXPECT_EQ(prefs().goldLevelInfo, INT_MAX);
+    EXPECT_EQ(ui().boxLevelTMP->text, "Level 2147483647");
+    EXPECT_EQ(prefs().goldValuePref, INT_MAX);
+    EXPECT_EQ(game().extraGoldValue, INT_MAX);
+    EXPECT_EQ(prefs().punchValuePref, 16777216.0f);
+    EXPECT_EQ(prefs().goldInfo, 800);
+    EXPECT_EQ(storedRecord(), prefs());
 }

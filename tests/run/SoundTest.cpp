@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <string>
 
 #include "platform/audio/Audio.h"
@@ -25,14 +27,30 @@ protected:
             if (const auto* c = device->channel(id); c && c->allocated && c->clip == clip && device->isPlaying(id)) ++n;
         return n;
     }
-    // Every later save fails with one error line naming the progress file.
-    void breakTheProgressFile() {
-        const std::string blocker = dataDir + "/not-a-folder";
-        std::ofstream(blocker) << "x";
-        engine::setPersistentDataPath(blocker);
-        engine::Log::clearCapture();
+    // From now on every save is counted: each one writes a temporary file of its own.
+    void countSaves() {
+        watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch_, 0);
+        ASSERT_GE(::inotify_add_watch(watch_, dataDir.c_str(), IN_CREATE), 0);
     }
-    int saves() { return loggedContaining("player.fun"); }
+    // Saves since the last call.
+    int saves() {
+        int n = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string(event->name).starts_with("player.fun.tmp.")) ++n;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return n;
+    }
+    void TearDown() override {
+        if (watch_ >= 0) ::close(watch_);
+        RunFixture::TearDown();
+    }
+    int watch_ = -1;
 };
 
 TEST_F(SoundTest, TheThirteenSourcesAreListedAndTheMusicPlaysFromTheStart) {
@@ -136,10 +154,9 @@ TEST_F(SoundTest, MusicSwitchedBackOnIsHeardFromWhereItHasGotTo) {
 
 TEST_F(SoundTest, EachSettingChangeSavesOncePerSource) {
     startRun();
-    breakTheProgressFile();
+    countSaves();
     sounds().MuteAllSounds(false);
     EXPECT_EQ(saves(), 12);
-    engine::Log::clearCapture();
     sounds().StopAllMusic(false);
     EXPECT_EQ(saves(), 1);
 }

@@ -137,30 +137,36 @@ TEST_F(LevelRuleTest, LevelFifteenDrawsFromTheFirstFifteenEpisodes) {
     EXPECT_EQ(storedRecord().lastEpisodePref, -1);
 }
 
-TEST_F(LevelRuleTest, ANegativeLevelBuildsNothing) {
-    PlayerData stored;
-    stored.levelInfo = -2;
-    storeRecord(stored);
-    build();
-    frames(1);
-    seconds(2.5f);
-    EXPECT_EQ(episode(), -1);
-    EXPECT_FALSE(game().giantTransform) << "no giant binding without a level";
-}
-
-TEST_F(LevelRuleTest, AnEpisodeIndexOutsideTheListIsReportedAndBuildsNothing) {
-    PlayerData stored;
-    stored.levelInfo = 30;
-    stored.lastEpisode = 2;
-    stored.lastEpisodePref = 40;  // not one of the 15 templates
-    storeRecord(stored);
-    build();
-    frames(1);
-    EXPECT_EQ(episode(), -1);
-    bool reported = false;
-    for (const auto& line : engine::Log::captured())
-        reported = reported || (line.level == engine::LogLevel::Error && line.text.find("40") != std::string::npos);
-    EXPECT_TRUE(reported);
+// A stored level or episode that cannot be built would leave the runner standing for
+// good: it is brought back at load, with a warning.
+TEST_F(LevelRuleTest, ALevelOrEpisodeThatCannotBeBuiltIsRepairedAtLoad) {
+    struct Case {
+        const char* what;
+        int level, lastEpisode, lastEpisodePref;
+        const char* warning;
+    } cases[] = {
+        {"negative level", -2, -1, -1, "levelInfo -2"},
+        {"episode of the level in progress outside the list", 30, 2, 40, "lastEpisodePref 40"},
+        {"last episode outside the list", 30, -3, -1, "lastEpisode -3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerData stored;
+        stored.levelInfo = c.level;
+        stored.lastEpisode = c.lastEpisode;
+        stored.lastEpisodePref = c.lastEpisodePref;
+        storeRecord(stored);
+        build();
+        frames(1);
+        EXPECT_GE(episode(), 0) << "a track is built";
+        EXPECT_GE(prefs().levelInfo, 0);
+        bool warned = false;
+        for (const auto& line : engine::Log::captured())
+            warned = warned || (line.level == engine::LogLevel::Warning && line.text.find(c.warning) != std::string::npos);
+        EXPECT_TRUE(warned);
+        seconds(2.5f);
+        EXPECT_TRUE(game().giantTransform);
+    }
 }
 
 }  // namespace

@@ -332,11 +332,6 @@ TEST(Nrbf, RejectsDamagedStreams) {
         b.insert(b.begin() + kLibraryNameLength, encoding);
         return b;
     };
-    auto appended = [&](std::initializer_list<std::uint8_t> tail) {
-        Bytes b = golden;
-        b.insert(b.end(), tail);
-        return b;
-    };
     Bytes secondLibrary = golden;  // a second library with the same id 2
     secondLibrary.insert(secondLibrary.begin() + kClassRecord, {0x0C, 0x02, 0, 0, 0, 0x01, 'Z'});
     Bytes duplicateName = golden;  // musicValue renamed soundValue (same length)
@@ -377,19 +372,56 @@ TEST(Nrbf, RejectsDamagedStreams) {
         {"primitive type Null", with(kPrimitiveTypes, {0x11}), "invalid primitive type"},
         {"primitive type String", with(kPrimitiveTypes, {0x12}), "invalid primitive type"},
         {"decimal member", with(kPrimitiveTypes, {0x05}), "Decimal"},
-        {"boolean byte 2", with(kValues, {0x02}), "boolean"},
         {"duplicate member name", duplicateName, "appears twice"},
         {"single as double eats the end", with(kPrimitiveTypes + 2, {0x06}), nullptr},
         {"second object instead of the end", with(kGoldenSize - 1, {0x01}), "expected MessageEnd"},
         {"library after the object", with(kGoldenSize - 1, {0x0C}), "expected MessageEnd"},
-        {"trailing zero", appended({0x00}), "trailing"},
-        {"second message end", appended({0x0B}), "trailing"},
-        {"trailing object", appended({0x05, 0x01, 0x00}), "trailing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectRejected(c.bytes, c.error ? c.error : "");
     }
+}
+
+// What the platform's own serializer accepts: any non-zero Boolean byte is true, and
+// reading stops at MessageEnd.
+TEST(Nrbf, ReadsLikeThePlatformSerializer) {
+    const Bytes golden = goldenPlayerData();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool sound;
+    } cases[] = {
+        {"boolean byte 2", [&] { Bytes b = golden; b[kValues] = 0x02; return b; }(), true},
+        {"boolean byte 0xFF", [&] { Bytes b = golden; b[kValues] = 0xFF; return b; }(), true},
+        {"boolean byte 0", [&] { Bytes b = golden; b[kValues] = 0x00; return b; }(), false},
+        {"a zero after the end", [&] { Bytes b = golden; b.push_back(0x00); return b; }(), true},
+        {"a second end", [&] { Bytes b = golden; b.push_back(0x0B); return b; }(), true},
+        {"an object after the end", [&] { Bytes b = golden; b.insert(b.end(), {0x05, 0x01, 0x00}); return b; }(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult r = read(c.bytes);
+        ASSERT_TRUE(r.object) << r.error;
+        EXPECT_EQ(std::get<bool>(r.object->members.at(0).value), c.sound);
+        EXPECT_EQ(r.object->members.size(), 15u);
+    }
+}
+
+// A stream cut off among the values still gives the members read before the cut.
+TEST(Nrbf, ACutAmongTheValuesKeepsTheValuesBeforeIt) {
+    const Bytes golden = goldenPlayerData();
+    // soundValue, musicValue (1 byte each), punchValuePref (4), goldValuePref (4): cut in
+    // the middle of goldInfo.
+    const Bytes cut(golden.begin(), golden.begin() + static_cast<std::ptrdiff_t>(kValues + 1 + 1 + 4 + 4 + 2));
+    const ReadResult r = read(cut);
+    ASSERT_FALSE(r.object);
+    ASSERT_TRUE(r.partial);
+    ASSERT_EQ(r.partial->members.size(), 4u);
+    EXPECT_EQ(r.partial->members[3].name, field("goldValuePref"));
+    EXPECT_EQ(std::get<std::int32_t>(r.partial->members[3].value), 3);
+    // Cut before the values: nothing to keep.
+    EXPECT_FALSE(read(Bytes(golden.begin(), golden.begin() + static_cast<std::ptrdiff_t>(kValues))).partial);
 }
 
 TEST(Nrbf, InvalidCharEncodingsAreRejected) {

@@ -1,5 +1,6 @@
 #include "platform/device/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,8 +13,14 @@ namespace engine {
 
 namespace {
 
-void logFailure(const char* operation, const std::string& path, int err) {
-    Log::error(std::string(operation) + " '" + path + "' failed: " + std::strerror(err));
+// One line for the failure: into `error` when the caller takes it, else into the log.
+void report(std::string* error, std::string line) {
+    if (error) *error = std::move(line);
+    else Log::error(line);
+}
+
+void logFailure(const char* operation, const std::string& path, int err, std::string* error = nullptr) {
+    report(error, std::string(operation) + " '" + path + "' failed: " + std::strerror(err));
 }
 
 std::string parentDirectory(const std::string& path) {
@@ -50,10 +57,37 @@ bool fileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+PathState pathState(const std::string& path, std::string* why) {
+    struct stat st {};
+    if (path.empty()) {
+        if (why) *why = "empty path";
+        return PathState::Unusable;
+    }
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            // A dangling link is something in the way, not a free name.
+            struct stat own {};
+            if (::lstat(path.c_str(), &own) != 0) return PathState::Missing;
+            if (why) *why = "it is a link to nothing";
+            return PathState::Unusable;
+        }
+        if (why) *why = std::strerror(errno);
+        return PathState::Unusable;
+    }
+    if (S_ISREG(st.st_mode)) return PathState::File;
+    if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    return PathState::Unusable;
+}
+
+bool nameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        logFailure("reading", path, errno);
+        logFailure("reading", path, errno, error);
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
@@ -66,7 +100,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            logFailure("reading", path, errno);
+            logFailure("reading", path, errno, error);
             closeKeepingErrno(fd);
             return std::nullopt;
         }
@@ -76,19 +110,28 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::string temporaryPrefix(const std::string& path) { return path + ".tmp."; }
+
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
     if (path.empty()) {
-        Log::error("writing '' failed: empty path");
+        report(error, "writing '' failed: empty path");
         return false;
     }
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary name of this process's own, never one left by another writer.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = temporaryPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
-        logFailure("writing", temp, errno);
+        logFailure("writing", temp, errno, error);
         return false;
     }
     auto fail = [&](const char* operation, const std::string& name, int err) {
-        logFailure(operation, name, err);
+        logFailure(operation, name, err, error);
         ::unlink(temp.c_str());
         return false;
     };
@@ -122,16 +165,18 @@ bool deleteFile(const std::string& path) {
     return false;
 }
 
-bool moveFileReplacing(const std::string& from, const std::string& to) {
+bool moveFileReplacing(const std::string& from, const std::string& to, std::string* error) {
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     if (errno != EXDEV) {
-        Log::error("moving '" + from + "' to '" + to + "' failed: " + std::strerror(errno));
+        report(error, "moving '" + from + "' to '" + to + "' failed: " + std::strerror(errno));
         return false;
     }
     // Different file systems: copy, then remove the source.
-    const auto bytes = readFile(from);
-    if (!bytes || !writeFileAtomically(to, *bytes)) return false;
-    return deleteFile(from);
+    const auto bytes = readFile(from, error);
+    if (!bytes || !writeFileAtomically(to, *bytes, error)) return false;
+    if (::unlink(from.c_str()) == 0) return true;
+    logFailure("deleting", from, errno, error);
+    return false;
 }
 
 }  // namespace engine

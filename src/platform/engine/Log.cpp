@@ -1,6 +1,8 @@
 #include "platform/engine/Log.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
@@ -89,6 +91,49 @@ bool Log::capturedContains(std::string_view text) {
     for (auto& l : state().lines)
         if (l.text == text) return true;
     return false;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::string printable(std::string_view text, std::size_t limit) {
+    const std::string_view shown = text.substr(0, std::min(text.size(), limit));
+    std::string out;
+    out.reserve(shown.size() + 16);
+    auto escape = [&](unsigned char c) {
+        static const char* const digits = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (std::size_t i = 0; i < shown.size();) {
+        const auto c = static_cast<unsigned char>(shown[i]);
+        if (c == '\n') { out += "\\n"; ++i; continue; }
+        if (c == '\r') { out += "\\r"; ++i; continue; }
+        if (c == '\t') { out += "\\t"; ++i; continue; }
+        if (c < 0x20 || c == 0x7F) { escape(c); ++i; continue; }
+        if (c < 0x80) { out += static_cast<char>(c); ++i; continue; }
+        // A whole UTF-8 character passes unless it is a C1 control (U+0080 to U+009F).
+        std::size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool whole = length > 0 && i + length <= shown.size();
+        std::uint32_t cp = length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(shown[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3Fu);
+        }
+        const std::uint32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (whole && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && !(cp < 0xA0)) {
+            out.append(shown.substr(i, length));
+            i += length;
+        } else {
+            escape(c);
+            ++i;
+        }
+    }
+    if (text.size() > shown.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 }  // namespace engine

@@ -36,4 +36,10 @@ public:
     static bool capturedContains(std::string_view text);
 };
 
+// Text from outside the game (a file, a command line, a script) made fit for one log
+// line: control characters, C1 controls and bytes that are not UTF-8 are written as
+// escapes (\n, \t, \x1b), and text longer than `limit` bytes is cut there and marked with
+// "..." and its full length.
+std::string printable(std::string_view text, std::size_t limit = 80);
+
 }  // namespace engine

@@ -280,11 +280,7 @@ private:
 Value readValue(Reader& r, const Member& m) {
     const char* what = "a member value";
     switch (m.type) {
-        case PrimitiveType::Boolean: {
-            const std::uint8_t b = r.byte(what);
-            if (b > 1) r.fail("member '" + m.name + "' holds boolean byte " + std::to_string(b) + ", expected 0 or 1");
-            return b == 1;
-        }
+        case PrimitiveType::Boolean: return r.byte(what) != 0;  // any byte but 0 is true
         case PrimitiveType::Byte: return r.byte(what);
         case PrimitiveType::SByte: return r.little<std::int8_t>(what);
         case PrimitiveType::Int16: return r.little<std::int16_t>(what);
@@ -303,7 +299,9 @@ Value readValue(Reader& r, const Member& m) {
     r.fail("member '" + m.name + "' has an unsupported primitive type");
 }
 
-ClassObject parse(Reader& r) {
+// Fills `object` as far as the stream allows; `valuesRead` counts the members whose
+// values were read before a failure.
+void parse(Reader& r, ClassObject& object, std::size_t& valuesRead) {
     // Stream header.
     const std::uint8_t first = r.byte("the stream header");
     if (first != SerializedStreamHeader)
@@ -336,7 +334,6 @@ ClassObject parse(Reader& r) {
                std::to_string(at) + ", expected the root class record");
     }
 
-    ClassObject object;
     const std::int32_t objectId = r.int32("the class record's object id");
     object.className = r.string("the class name");
     const std::int32_t memberCount = r.int32("the member count");
@@ -378,16 +375,17 @@ ClassObject parse(Reader& r) {
         r.fail("root id " + std::to_string(rootId) + " does not match the class record's object id " +
                std::to_string(objectId));
 
-    for (auto& m : object.members) m.value = readValue(r, m);
+    for (auto& m : object.members) {
+        m.value = readValue(r, m);
+        ++valuesRead;
+    }
 
     const std::size_t endAt = r.position();
     const std::uint8_t end = r.byte("the MessageEnd record");
     if (end != MessageEnd)
         r.fail("expected MessageEnd at byte " + std::to_string(endAt) + ", found record type " +
                describeRecord(end));
-    if (r.remaining() != 0)
-        r.fail(std::to_string(r.remaining()) + " trailing bytes after MessageEnd");
-    return object;
+    // Reading stops at MessageEnd: whatever follows it is not part of the stream.
 }
 
 }  // namespace
@@ -449,10 +447,17 @@ std::vector<std::uint8_t> write(const ClassObject& object) {
 ReadResult read(std::span<const std::uint8_t> bytes) {
     ReadResult result;
     Reader reader(bytes);
+    ClassObject object;
+    std::size_t valuesRead = 0;
     try {
-        result.object = parse(reader);
+        parse(reader, object, valuesRead);
+        result.object = std::move(object);
     } catch (const ParseError& e) {
         result.error = e.message;
+        if (valuesRead > 0) {
+            object.members.resize(valuesRead);
+            result.partial = std::move(object);
+        }
     }
     return result;
 }

@@ -11,7 +11,9 @@
 // remaining bytes can hold, and reports the first problem in one line. Any number of
 // BinaryLibrary records may precede the class record; a system class has no library and
 // reads back with an empty libraryName. The stream header's header id is not checked.
-// Member names must be unique; a Boolean byte must be 0 or 1.
+// Member names must be unique. As in the platform's own serializer, any Boolean byte
+// other than 0 reads as true, and reading stops at MessageEnd (bytes after it are not
+// looked at).
 //
 // Primitive types that have no place in Value:
 //   Char      read as its UTF-8 bytes (1 to 4) and stored as the code point in uint32_t;
@@ -76,6 +78,9 @@ std::vector<std::uint8_t> write(const ClassObject& object);
 struct ReadResult {
     std::optional<ClassObject> object;  // set on success
     std::string error;                  // one line, empty on success
+    // On a failure among the member values (a cut-off stream, say): the class record with
+    // only the members whose values were read before it. Empty otherwise.
+    std::optional<ClassObject> partial;
 };
 
 ReadResult read(std::span<const std::uint8_t> bytes);
