@@ -507,8 +507,9 @@ TEST_F(SaveSystemTest, AFailingSaveSaysSoOnceAndOnceWhenItWorksAgain) {
     ASSERT_TRUE(SaveSystem::decode(read(folder + "/player.fun"), saved, error)) << error;
     EXPECT_EQ(saved.goldInfo, 6);
     EXPECT_EQ(warningsAndErrors().size(), 1u);
-    for (const auto& entry : fs::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(SaveSystemTest, WithoutTheInterfaceManagerNothingIsSavedOrLoaded) {

@@ -167,9 +167,11 @@ TEST_F(DeviceTest, FailedAtomicWriteKeepsTheOldFileAndLogsOneLine) {
         if (before != "<none>") {
             EXPECT_EQ(get(p), before);
         }
-        if (fs::is_directory(dir))  // a temporary file is never left behind
-            for (const auto& entry : fs::directory_iterator(dir))
+        if (fs::is_directory(dir)) {  // a temporary file is never left behind
+            for (const auto& entry : fs::directory_iterator(dir)) {
                 EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+            }
+        }
     }
 }
 

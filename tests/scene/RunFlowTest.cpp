@@ -9,6 +9,10 @@
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderRegistry.h"
+#include "platform/render/ShadowCaster.h"
 #include "platform/render/TextLabel.h"
 #include "scene/Episodes.h"
 #include "SceneFixture.h"
@@ -211,6 +215,23 @@ TEST_F(RunFlowTest, AnImportReplacesTheLevelInstanceAndKeepsTheRunner) {
     EXPECT_EQ(game().characterObj->parent(), &*ui().playerParent);
     EXPECT_EQ(runner().path.get(), game().splineLevel->getComponent<engine::Path>());
     EXPECT_EQ(rig().path.get(), runner().path.get());
+}
+
+// Headless there is no renderer to tidy the drawing lists: rebuilding level after level
+// must still leave them the size of one level, not of every level played.
+TEST_F(RunFlowTest, RebuildingLevelsKeepsTheDrawingListsFlat) {
+    startLevel();
+    const auto& registry = scene->system<engine::RenderRegistry>();
+    auto rebuild = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            run(game().RestartLevelImport());
+            seconds(0.15f);
+        }
+    };
+    rebuild(5);
+    const std::size_t afterFive = registry.size();
+    rebuild(60);
+    EXPECT_LE(registry.size(), afterFive * 2) << "after 5 rebuilds: " << afterFive;
 }
 
 TEST_F(RunFlowTest, TheEndOfThePathStartsTheFinale) {

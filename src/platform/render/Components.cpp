@@ -28,6 +28,8 @@ void RenderRegistry::compact() {
     dropEmpty(meshes_);
     dropEmpty(labels_);
     dropEmpty(shadows_);
+    kept_ = size();
+    added_ = 0;
 }
 
 void Camera::awake() { scene().system<RenderRegistry>().add(*this); }

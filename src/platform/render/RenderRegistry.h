@@ -1,7 +1,9 @@
 #pragma once
 // The drawable components of a scene, registered when they wake up, so the renderer
 // does not have to walk the whole scene tree every frame. Destroyed components drop
-// out by themselves (their handles read as empty).
+// out by themselves (their handles read as empty), and their handles are dropped at the
+// end of a frame once the lists have grown to twice what was alive at the last clean-up,
+// with or without a renderer, so rebuilding levels never piles them up.
 #include <vector>
 
 #include "platform/engine/Object.h"
@@ -18,12 +20,16 @@ class RenderRegistry : public SceneSystem {
 public:
     explicit RenderRegistry(Scene&) {}
     int phase() const override { return Phase::Late; }
-    void step(float) override {}
+    void step(float) override {
+        if (added_ > kSlack && added_ > kept_) compact();
+    }
 
-    void add(Camera& c) { cameras_.emplace_back(c); }
-    void add(MeshRenderer& m) { meshes_.emplace_back(m); }
-    void add(TextLabel& t) { labels_.emplace_back(t); }
-    void add(ShadowCaster& s) { shadows_.emplace_back(s); }
+    void add(Camera& c) { cameras_.emplace_back(c); ++added_; }
+    void add(MeshRenderer& m) { meshes_.emplace_back(m); ++added_; }
+    void add(TextLabel& t) { labels_.emplace_back(t); ++added_; }
+    void add(ShadowCaster& s) { shadows_.emplace_back(s); ++added_; }
+    // Handles held now, empty ones included.
+    std::size_t size() const { return cameras_.size() + meshes_.size() + labels_.size() + shadows_.size(); }
 
     // Lists in registration order; entries may be empty (destroyed) until compact().
     const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
@@ -38,6 +44,9 @@ private:
     std::vector<Ref<MeshRenderer>> meshes_;
     std::vector<Ref<TextLabel>> labels_;
     std::vector<Ref<ShadowCaster>> shadows_;
+    static constexpr std::size_t kSlack = 256;
+    std::size_t added_ = 0;  // registrations since the last compact()
+    std::size_t kept_ = 0;   // handles left by the last compact()
 };
 
 }  // namespace engine

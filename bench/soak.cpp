@@ -1,0 +1,92 @@
+// The bot plays level after level headless, the way a long session or the autoplay
+// driver does: resident memory after the first 10 levels, its growth per 100 levels
+// after that (target: flat), and the handles the drawing lists hold at the end.
+// GP_SOAK_LEVELS sets the number of levels (default 300).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/Autoplay.h"
+#include "platform/device/PersistentData.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderRegistry.h"
+#include "platform/render/ShadowCaster.h"
+#include "platform/render/TextLabel.h"
+#include "scene/GameScene.h"
+
+namespace {
+
+long residentKilobytes() {
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (f >> key) {
+        if (key == "VmRSS:") {
+            f >> value;
+            return value;
+        }
+        std::getline(f, key);
+    }
+    return -1;
+}
+
+int levelsToPlay() {
+    const char* text = std::getenv("GP_SOAK_LEVELS");
+    const int n = text ? std::atoi(text) : 300;
+    return n >= 20 ? n : 20;
+}
+
+}  // namespace
+
+static void BM_SoakLevels(benchmark::State& state) {
+    engine::Log::setStderr(false);
+    char dir[] = "/tmp/glasspunch-soak-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temp dir");
+        return;
+    }
+    engine::setPersistentDataPath(dir);
+    const int levels = levelsToPlay();
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        engine::Scene scene(1);
+        GameConfig config;
+        config.assetsFolder = std::string(GP_SOURCE_DIR) + "/assets";
+        config.headless = true;
+        buildGameScene(scene, config);
+        glasspunch::Autoplay bot(scene, {false, levels, quiet});
+        const float dt = 1.0f / 60;
+        long atTen = -1;
+        std::size_t playedBefore = 0;
+        // A level the bot cannot finish must not keep the benchmark going for ever.
+        const long long frameLimit = 60LL * 600 * levels;
+        for (long long frame = 0; !bot.finished() && frame < frameLimit; ++frame) {
+            bot.beforeFrame(dt);
+            scene.frame(dt);
+            bot.afterFrame();
+            if (bot.results().size() != playedBefore) {
+                playedBefore = bot.results().size();
+                if (playedBefore == 10) atTen = residentKilobytes();
+            }
+        }
+        const long atEnd = residentKilobytes();
+        state.counters["levels"] = double(bot.results().size());
+        state.counters["rss_at_10_levels_MB"] = double(atTen) / 1024.0;
+        state.counters["rss_at_end_MB"] = double(atEnd) / 1024.0;
+        state.counters["rss_growth_per_100_levels_MB"] =
+            double(atEnd - atTen) / 1024.0 * 100.0 / double(bot.results().size() - 10);
+        state.counters["drawing_list_handles"] = double(scene.system<engine::RenderRegistry>().size());
+    }
+    std::fclose(quiet);
+    std::string command = std::string("rm -rf ") + dir;
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir);
+}
+BENCHMARK(BM_SoakLevels)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
