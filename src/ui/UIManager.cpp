@@ -34,10 +34,10 @@ constexpr std::size_t kPriceLoopStart = 9;
 constexpr float kPunchPerUpgrade = 3.0f;
 
 // The camera of the level end, on its rig (whose scale is 6, the rig standing 16.7
-// above the end of the path): it swoops in from low behind to 7 units in front of the
+// above the end of the path): it swoops down from high behind to 7 units in front of the
 // runner and 5.8 above the ring's floor, so that the runner stands in the lower third
 // of the screen, below the level-end screen's buttons.
-constexpr engine::Vec3 kLevelEndCameraFrom{0.0f, -3.0f, -1.5f};
+constexpr engine::Vec3 kLevelEndCameraFrom{0.0f, -1.2f, -1.4f};
 constexpr engine::Vec3 kLevelEndCameraTo{0.0f, -1.82f, -0.17f};
 constexpr engine::Vec3 kLevelEndCameraAngles{15.0f, 0.0f, 0.0f};
 // Where the runner stands in the end ring: on its floor, at the height it walked in at.
