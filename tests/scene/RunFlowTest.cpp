@@ -196,25 +196,28 @@ TEST_F(RunFlowTest, TheLevelLabelAfterEachImport) {
 }
 
 TEST_F(RunFlowTest, AnImportReplacesTheLevelInstanceAndKeepsTheRunner) {
-    startLevel();
-    engine::GameObject* first = game().splineLevel.get();
-    run(game().NewLevelImport());
-    // The old track stays until the new one replaces it 0.1 s later: no frame shows the
-    // world without a track.
-    const double start = scene->time().time;
-    while (game().splineLevel.get() == first && scene->time().time - start < 1) {
-        frames(1);
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "next level");
+        startLevel();
+        engine::GameObject* first = game().splineLevel.get();
+        run(restart ? game().RestartLevelImport() : game().NewLevelImport());
+        // The old track stays until the new one replaces it 0.1 s later: no frame shows
+        // the world without a track.
+        const double start = scene->time().time;
+        while (game().splineLevel.get() == first && scene->time().time - start < 1) {
+            frames(1);
+            ASSERT_TRUE(game().splineLevel);
+            EXPECT_EQ(game().splineParent->childCount(), 1);
+        }
+        EXPECT_NEAR(scene->time().time - start, 0.1, 0.02);
+        seconds(0.2f);
         ASSERT_TRUE(game().splineLevel);
+        EXPECT_NE(game().splineLevel.get(), first);
         EXPECT_EQ(game().splineParent->childCount(), 1);
+        EXPECT_EQ(game().characterObj->parent(), &*ui().playerParent);
+        EXPECT_EQ(runner().path.get(), game().splineLevel->getComponent<engine::Path>());
+        EXPECT_EQ(rig().path.get(), runner().path.get());
     }
-    EXPECT_NEAR(scene->time().time - start, 0.1, 0.02);
-    seconds(0.2f);
-    ASSERT_TRUE(game().splineLevel);
-    EXPECT_NE(game().splineLevel.get(), first);
-    EXPECT_EQ(game().splineParent->childCount(), 1);
-    EXPECT_EQ(game().characterObj->parent(), &*ui().playerParent);
-    EXPECT_EQ(runner().path.get(), game().splineLevel->getComponent<engine::Path>());
-    EXPECT_EQ(rig().path.get(), runner().path.get());
 }
 
 // Headless there is no renderer to tidy the drawing lists: rebuilding level after level
