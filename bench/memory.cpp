@@ -4,6 +4,8 @@
 // floors under it, each measured in a process of its own (see main).
 #include <benchmark/benchmark.h>
 
+#include "Measure.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,31 +28,15 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-namespace {
-long residentKilobytes() {
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (f >> key) {
-        if (key == "VmRSS:") {
-            f >> value;
-            return value;
-        }
-        std::getline(f, key);
-    }
-    return -1;
-}
-}  // namespace
 
 static void BM_TenSecondsOfPlay(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine::Log::setStderr(false);
-    char dir[] = "/tmp/glasspunch-memory-XXXXXX";
-    if (!mkdtemp(dir)) {
+    const std::string dir = bench::useFreshDataFolder("memory");
+    if (dir.empty()) {
         state.SkipWithError("no temp dir");
         return;
     }
-    engine::setPersistentDataPath(dir);
     std::string error;
     auto window = engine::Window::create({540, 960, "Glasspunch", false, false, true}, &error);
     auto renderer = window ? engine::Renderer::create({}, &error) : nullptr;
@@ -83,7 +69,7 @@ static void BM_TenSecondsOfPlay(benchmark::State& state) {
                 ++steadyFrames;
             }
         }
-        state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
+        state.counters["rss_MB"] = double(bench::residentKilobytes()) / 1024.0;
         state.counters["allocs/frame"] = double(steadyAllocs) / double(steadyFrames);
         state.counters["bot_allocs/frame"] = double(botAllocs) / double(steadyFrames);
     }
@@ -117,7 +103,7 @@ static void BM_BareWindow(benchmark::State& state) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             SDL_GL_SwapWindow(w);
         }
-        state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
+        state.counters["rss_MB"] = double(bench::residentKilobytes()) / 1024.0;
         SDL_GL_DeleteContext(c);
         SDL_DestroyWindow(w);
     }
@@ -165,7 +151,7 @@ static void BM_OneTriangle(benchmark::State& state) {
             SDL_GL_SwapWindow(w);
             glFinish();
         }
-        state.counters["rss_MB"] = double(residentKilobytes()) / 1024.0;
+        state.counters["rss_MB"] = double(bench::residentKilobytes()) / 1024.0;
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);

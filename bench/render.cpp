@@ -7,6 +7,8 @@
 //   GP_COLD_DETAIL=1 bench_render --cold=game   prints where the start-up time goes
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "Measure.h"
 #include <epoxy/gl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -240,11 +242,6 @@ Gpu& gpuAt(int w, int h) {
 
 std::map<std::string, double> gMillis;  // mean frame time per benchmark
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 void present(Window& window) {
     window.present();
@@ -259,7 +256,7 @@ void EmptyFrame(benchmark::State& state) {
         return;
     }
     auto start = Clock::now();
-    const double cpuStart = processCpuMs();
+    const double cpuStart = bench::processCpuMs();
     long long frames = 0;
     for (auto _ : state) {
         glViewport(0, 0, w, h);
@@ -273,7 +270,7 @@ void EmptyFrame(benchmark::State& state) {
     state.counters["fps"] = 1000.0 / ms;
     // Processor time of all the process's threads (the rasterizer's too) per frame:
     // the work of a frame, which other programs on the machine do not stretch.
-    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / std::max(frames, 1LL);
+    state.counters["cpu_ms"] = (bench::processCpuMs() - cpuStart) / std::max(frames, 1LL);
 }
 
 void SceneFrame(benchmark::State& state) {
@@ -291,7 +288,7 @@ void SceneFrame(benchmark::State& state) {
     if (const char* dir = std::getenv("GP_RENDER_PREVIEW"); dir && w == 540)
         gpu.renderer->saveScreenshot(scene, std::string(dir) + "/scene.png");
     auto start = Clock::now();
-    const double cpuStart = processCpuMs();
+    const double cpuStart = bench::processCpuMs();
     long long frames = 0;
     double sceneMs = 0, renderMs = 0;
     for (auto _ : state) {
@@ -311,7 +308,7 @@ void SceneFrame(benchmark::State& state) {
     state.counters["fps"] = 1000.0 / ms;
     // Processor time of all the process's threads (the rasterizer's too) per frame:
     // the work of a frame, which other programs on the machine do not stretch.
-    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / std::max(frames, 1LL);
+    state.counters["cpu_ms"] = (bench::processCpuMs() - cpuStart) / std::max(frames, 1LL);
     // Where the frame goes: the scene's own frame, the draw calls (lists, uploads and the
     // rasterizer's vertex work), and the rest (pixels, finish and present).
     state.counters["scene_ms"] = sceneMs / std::max(frames, 1LL);

@@ -4,6 +4,8 @@
 // GP_SOAK_LEVELS sets the number of levels (default 300).
 #include <benchmark/benchmark.h>
 
+#include "Measure.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,19 +24,6 @@
 
 namespace {
 
-long residentKilobytes() {
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (f >> key) {
-        if (key == "VmRSS:") {
-            f >> value;
-            return value;
-        }
-        std::getline(f, key);
-    }
-    return -1;
-}
 
 int levelsToPlay() {
     const char* text = std::getenv("GP_SOAK_LEVELS");
@@ -46,12 +35,11 @@ int levelsToPlay() {
 
 static void BM_SoakLevels(benchmark::State& state) {
     engine::Log::setStderr(false);
-    char dir[] = "/tmp/glasspunch-soak-XXXXXX";
-    if (!mkdtemp(dir)) {
+    const std::string dir = bench::useFreshDataFolder("soak");
+    if (dir.empty()) {
         state.SkipWithError("no temp dir");
         return;
     }
-    engine::setPersistentDataPath(dir);
     const int levels = levelsToPlay();
     std::FILE* quiet = std::fopen("/dev/null", "w");
     for (auto _ : state) {
@@ -72,10 +60,10 @@ static void BM_SoakLevels(benchmark::State& state) {
             bot.afterFrame();
             if (bot.results().size() != playedBefore) {
                 playedBefore = bot.results().size();
-                if (playedBefore == 10) atTen = residentKilobytes();
+                if (playedBefore == 10) atTen = bench::residentKilobytes();
             }
         }
-        const long atEnd = residentKilobytes();
+        const long atEnd = bench::residentKilobytes();
         state.counters["levels"] = double(bot.results().size());
         state.counters["rss_at_10_levels_MB"] = double(atTen) / 1024.0;
         state.counters["rss_at_end_MB"] = double(atEnd) / 1024.0;
@@ -85,7 +73,7 @@ static void BM_SoakLevels(benchmark::State& state) {
     }
     std::fclose(quiet);
     std::string command = std::string("rm -rf ") + dir;
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir);
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
 }
 BENCHMARK(BM_SoakLevels)->Iterations(1)->Unit(benchmark::kSecond);
 

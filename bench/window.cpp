@@ -8,6 +8,8 @@
 // menu and for a run (the autoplay bot steering), and the processor time of a frame.
 #include <benchmark/benchmark.h>
 
+#include "Measure.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,11 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // seconds of play; with the bot when `run`. Counts swaps per wall-clock second.
 void playInAWindow(benchmark::State& state, bool run) {
@@ -43,12 +40,11 @@ void playInAWindow(benchmark::State& state, bool run) {
     }
     registerGameArt();
     engine::Log::setStderr(false);
-    char dir[] = "/tmp/glasspunch-window-XXXXXX";
-    if (!mkdtemp(dir)) {
+    const std::string dir = bench::useFreshDataFolder("window");
+    if (dir.empty()) {
         state.SkipWithError("no temp dir");
         return;
     }
-    engine::setPersistentDataPath(dir);
     std::string error;
     engine::WindowOptions options;
     options.resizable = false;
@@ -70,7 +66,7 @@ void playInAWindow(benchmark::State& state, bool run) {
         int swaps = 0, frames = 0;
         const auto start = Clock::now();
         auto secondStart = start;
-        const double cpuStart = processCpuMs();
+        const double cpuStart = bench::processCpuMs();
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
             window->pollEvents(scene.input());
             const float dt = window->frameSeconds();
@@ -87,7 +83,7 @@ void playInAWindow(benchmark::State& state, bool run) {
                 secondStart += std::chrono::seconds(1);
             }
         }
-        const double cpuMs = (processCpuMs() - cpuStart) / std::max(frames, 1);
+        const double cpuMs = (bench::processCpuMs() - cpuStart) / std::max(frames, 1);
         if (quiet) std::fclose(quiet);
         std::sort(perSecond.begin(), perSecond.end());
         if (perSecond.empty()) perSecond.push_back(swaps);
