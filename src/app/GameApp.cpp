@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,10 +78,44 @@ struct ScriptActions : ScriptPlayer::Actions {
     void release() override { scene.input().release(); }
     bool click(const std::string& name) override { return scene.system<engine::UISystem>().click(name); }
     void screenshot(const std::string& file) override {
-        if (renderer) renderer->saveScreenshot(scene, file);
-        else engine::Log::error("no renderer for the screenshot " + file);
+        if (renderer && renderer->saveScreenshot(scene, file)) return;
+        if (!renderer) engine::Log::error("no renderer for the screenshot " + engine::printable(file, 200));
+        failed = true;
     }
+    bool failed = false;  // a screenshot could not be written: the run ends in failure
 };
+
+// The folder a file is to be written into; empty when it exists. Checked at the start, so
+// that a run never plays to its end only to fail at writing its result.
+std::string missingFolderOf(const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path parent = fs::path(file).parent_path();
+    std::error_code ec;
+    if (parent.empty() || fs::is_directory(parent, ec)) return {};
+    return parent.string();
+}
+
+// One line about the first output that has no folder to go to; empty when all have one.
+std::string checkOutputFolders(const Options& o, const std::optional<ParsedScript>& script) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--log", &o.logFile}, {"--state-json", &o.stateJson}, {"--screenshot", &o.screenshot}};
+    for (const auto& [option, file] : outputs) {
+        if (file->empty()) continue;
+        const std::string folder = missingFolderOf(*file);
+        if (!folder.empty())
+            return std::string(option) + ": the folder " + engine::printable(folder, 200) + " does not exist";
+    }
+    if (script) {
+        for (const ScriptCommand& c : script->commands) {
+            if (c.kind != ScriptCommand::Kind::Screenshot) continue;
+            const std::string folder = missingFolderOf(c.text);
+            if (!folder.empty())
+                return engine::printable(o.script, 200) + ":" + std::to_string(c.line) + ": the folder " +
+                       engine::printable(folder, 200) + " of the screenshot does not exist";
+        }
+    }
+    return {};
+}
 
 std::uint64_t freshSeed() {
     std::random_device device;
@@ -193,6 +228,9 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     if (o.autoplay) bot.emplace(scene, Autoplay::Settings{o.worseBot, o.levels, stdout, o.taps, o.choice == "reward"});
 
     const float dt = 1.0f / static_cast<float>(o.fps);
+    // The script and the bot live in the game's time: below 3 frames per second the engine
+    // holds each frame to its longest step, and they must see the step the game takes.
+    const auto gameStep = [&] { return std::min(dt, scene.time().maximumDeltaTime) * scene.time().timeScale; };
     double endTime = o.seconds;
     const bool untilBotDone = bot && o.seconds < 0;
     if (endTime < 0) endTime = o.screenshot.empty() ? ((player || bot) ? 0 : 10) : o.screenshotAt;
@@ -200,9 +238,9 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     FrameStats stats;
     for (;;) {
         const auto began = std::chrono::steady_clock::now();
-        const double next = scene.time().time + dt;
+        const double next = scene.time().time + gameStep();
         if (player) player->beforeFrame(next, actions);
-        if (bot) bot->beforeFrame(dt);
+        if (bot) bot->beforeFrame(gameStep());
         scene.frame(dt);
         if (player) player->afterFrame(actions);
         if (bot) bot->afterFrame();
@@ -211,6 +249,9 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
             if (!gfx->renderer->saveScreenshot(scene, o.screenshot)) return 1;
         }
         if (o.stats) stats.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        if (actions.failed) return 1;
+        // --seconds always ends the run, whatever the script or the bot still has to do.
+        if (o.seconds >= 0 && scene.time().time + 1e-6 >= o.seconds) break;
         const bool scriptDone = !player || player->finished();
         const bool botDone = !untilBotDone || bot->finished();
         if (scriptDone && botDone && shotTaken && scene.time().time + 1e-6 >= endTime) break;
@@ -325,10 +366,6 @@ int runGame(const Options& options) {
     Options o = options;
     // Debug lines stay off the terminal unless asked for; the log file gets them all.
     engine::Log::setStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
-    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile)) {
-        std::fprintf(stderr, "glasspunch: cannot write the log file %s\n", o.logFile.c_str());
-        return 2;
-    }
     std::optional<ParsedScript> script;
     if (!o.script.empty()) {
         script = loadScript(o.script);
@@ -336,6 +373,19 @@ int runGame(const Options& options) {
             std::fprintf(stderr, "glasspunch: %s\n", script->error.c_str());
             return 2;
         }
+    }
+    if (const std::string problem = checkOutputFolders(o, script); !problem.empty()) {
+        std::fprintf(stderr, "glasspunch: %s\n", problem.c_str());
+        return 2;
+    }
+    if (!o.screenshot.empty() && o.seconds >= 0 && o.screenshotAt > o.seconds) {
+        std::fprintf(stderr, "glasspunch: --at %g comes after the end of the run (--seconds %g)\n", o.screenshotAt,
+                     o.seconds);
+        return 2;
+    }
+    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile)) {
+        std::fprintf(stderr, "glasspunch: cannot write the log file %s\n", engine::printable(o.logFile, 200).c_str());
+        return 2;
     }
     if (!o.dataDir.empty()) engine::setPersistentDataPath(o.dataDir);
     if (o.reminders) return listReminders();

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/Log.h"
+
 namespace glasspunch {
 
 namespace {
@@ -15,6 +17,9 @@ bool parseNumber(const std::string& word, float& out) {
     auto [ptr, ec] = std::from_chars(first, last, out);
     return ec == std::errc() && ptr == last && std::isfinite(out);
 }
+
+// The longest wait a script may ask for: a day of game time.
+constexpr float kLongestWait = 86400.0f;
 }  // namespace
 
 ParsedScript parseScript(const std::string& text, const std::string& fileName) {
@@ -23,7 +28,7 @@ ParsedScript parseScript(const std::string& text, const std::string& fileName) {
     std::string lineText;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
-        result.error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+        result.error = engine::printable(fileName, 200) + ":" + std::to_string(lineNo) + ": " + what;
         result.commands.clear();
         return result;
     };
@@ -39,8 +44,8 @@ ParsedScript parseScript(const std::string& text, const std::string& fileName) {
         const std::string& cmd = w[0];
         auto needArgs = [&](std::size_t n) { return w.size() == n + 1; };
         if (cmd == "wait") {
-            if (!needArgs(1) || !parseNumber(w[1], c.seconds) || c.seconds < 0)
-                return fail("'wait' takes one non-negative number of seconds");
+            if (!needArgs(1) || !parseNumber(w[1], c.seconds) || c.seconds < 0 || c.seconds > kLongestWait)
+                return fail("'wait' takes one number of seconds from 0 to 86400 (a day)");
             c.kind = ScriptCommand::Kind::Wait;
         } else if (cmd == "press" || cmd == "move" || cmd == "tap") {
             if (!needArgs(2) || !parseNumber(w[1], c.point.x) || !parseNumber(w[2], c.point.y))
@@ -60,7 +65,7 @@ ParsedScript parseScript(const std::string& text, const std::string& fileName) {
             c.kind = ScriptCommand::Kind::Screenshot;
             c.text = w[1];
         } else {
-            return fail("unknown command '" + cmd + "'");
+            return fail("unknown command '" + engine::printable(cmd, 40) + "'");
         }
         result.commands.push_back(std::move(c));
     }
@@ -71,7 +76,7 @@ ParsedScript loadScript(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         ParsedScript r;
-        r.error = path + ": cannot read the script file";
+        r.error = engine::printable(path, 200) + ": cannot read the script file";
         return r;
     }
     std::stringstream ss;
@@ -85,11 +90,12 @@ void ScriptPlayer::beforeFrame(double now, Actions& actions) {
         pendingRelease_ = false;
         return;
     }
-    while (next_ < commands_.size()) {
+    for (;;) {
         if (waitUntil_ >= 0) {
             if (now + 1e-6 < waitUntil_) return;
-            waitUntil_ = -1;
+            waitUntil_ = -1;  // a wait at the end of the script ends here too
         }
+        if (next_ >= commands_.size()) return;
         const ScriptCommand& c = commands_[next_];
         if (c.kind == ScriptCommand::Kind::Wait) {
             // A wait counts from the frame of the command before it (or from the end

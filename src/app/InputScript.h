@@ -2,7 +2,7 @@
 // The headless driver's input script: timed pointer input in pixels of a 1080 x 1920
 // screen from its bottom-left corner.
 //
-//   wait S          let S game seconds pass (fractions allowed)
+//   wait S          let S game seconds pass (fractions allowed, at most a day: 86400)
 //   press X Y       primary pointer goes down at (X, Y)
 //   move X Y        pointer moves to (X, Y)
 //   release         pointer goes up where it is
@@ -55,7 +55,8 @@ public:
     void beforeFrame(double now, Actions& actions);
     // Called after each frame: screenshots asked for by this frame's command.
     void afterFrame(Actions& actions);
-    bool finished() const { return next_ >= commands_.size() && !pendingRelease_; }
+    // Every command played, and the wait after the last one over.
+    bool finished() const { return next_ >= commands_.size() && !pendingRelease_ && waitUntil_ < 0 && !pendingShot_; }
 
 private:
     std::vector<ScriptCommand> commands_;

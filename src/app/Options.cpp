@@ -1,19 +1,51 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/engine/Log.h"
 
 namespace glasspunch {
+
+namespace {
+
+// A time in game seconds: a finite number, 0 or more (NaN and infinity never end a run).
+const CLI::Validator kGameSeconds(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0)
+            return "must be a finite number of seconds, 0 or more";
+        return {};
+    },
+    "SECONDS");
+
+// A seed: the digits of a number from 0 to 2^64 - 1, never wrapped round.
+const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size())
+            return "must be a whole number from 0 to 18446744073709551615";
+        return {};
+    },
+    "SEED");
+
+}  // namespace
 
 ParseOutcome parseOptions(int argc, char** argv) {
     Options o;
     CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
     app.add_flag("--headless", o.headless, "Run without a window: fixed frame time, reproducible from the seed");
     app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless)")->check(CLI::Range(1, 1000));
-    app.add_option("--seed", o.seed, "Seed of the game's random numbers (default: 1 headless, a fresh one in the window)");
+    app.add_option("--seed", o.seed, "Seed of the game's random numbers (default: 1 headless, a fresh one in the window)")
+        ->check(kSeed);
     app.add_option("--data-dir", o.dataDir, "Folder of the progress file (default: the user's data folder)");
     app.add_option("--seconds", o.seconds, "Stop after this many game seconds (fractions allowed)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(kGameSeconds);
     app.add_option("--script", o.script, "Input script: wait S, press X Y, move X Y, release, tap X Y, click NAME, screenshot FILE")
         ->check(CLI::ExistingFile);
     app.add_option("--log", o.logFile, "Also write the log, debug lines included, to this file");
@@ -21,7 +53,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_flag("--stats", o.stats, "At exit, print the frame count and the frame time's median, 95th and 99th percentile");
     app.add_option("--state-json", o.stateJson, "Write the game state as JSON to this file at exit");
     app.add_option("--screenshot", o.screenshot, "Write a 1080 x 1920 PNG of the frame at --at seconds");
-    app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds")->check(kGameSeconds);
     app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
     app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel");
     app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")->check(CLI::Range(1, 100000));
@@ -40,7 +72,8 @@ ParseOutcome parseOptions(int argc, char** argv) {
         std::printf("%s", app.help().c_str());
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "glasspunch: %s (see --help)\n", e.what());
+        // The message quotes the command line: one printable line, kept short.
+        std::fprintf(stderr, "glasspunch: %s (see --help)\n", engine::printable(e.what(), 200).c_str());
         return {std::nullopt, 2};
     }
     return {o, 0};

@@ -300,6 +300,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
 
 nlohmann::json gameStateJson(Scene& scene) {
     nlohmann::json state = nlohmann::json::object();
+    state["gameTime"] = scene.time().time;  // game seconds played
     if (const UIManager* ui = scene.findFirst<UIManager>()) {
         const PlayerData& p = ui->playerPreferences;
         state["soundValue"] = p.soundValue;

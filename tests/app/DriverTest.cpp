@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,9 +22,9 @@ struct Outcome {
     std::string output;  // stdout and stderr together
 };
 
-Outcome glasspunch(const std::string& args) {
+Outcome glasspunch(const std::string& args, const std::string& folder = "") {
     Outcome r;
-    const std::string cmd = std::string(GP_GLASSPUNCH) + " " + args + " 2>&1";
+    const std::string cmd = (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(GP_GLASSPUNCH) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -71,13 +74,91 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --script " + path("bad.txt"), path("bad.txt") + ":2: 'press' takes two numbers"},
         {"--headless --autoplay --choice triple", "--choice"},
         {"--headless --autoplay --taps -2", "--taps"},
+        // No time option takes what cannot end a run; no seed wraps round.
+        {"--headless --seconds nan", "--seconds"},
+        {"--headless --seconds inf", "--seconds"},
+        {"--headless --seconds -0.5", "--seconds"},
+        {"--headless --screenshot " + path("s.png") + " --at nan", "--at"},
+        {"--headless --screenshot " + path("s.png") + " --at 5 --seconds 2", "--at 5"},
+        {"--headless --seed -1", "--seed"},
+        {"--headless --seed 18446744073709551616", "--seed"},
+        {"--headless --seed 12abc", "--seed"},
+        // Outputs into a folder that is not there fail at the start.
+        {"--headless --state-json " + path("nowhere/s.json"), "--state-json: the folder " + path("nowhere")},
+        {"--headless --screenshot " + path("nowhere/s.png"), "--screenshot: the folder"},
+        {"--headless --log " + path("nowhere/log.txt"), "--log: the folder"},
+        {"--headless --script " + path("shot.txt"), path("shot.txt") + ":2: the folder " + path("nowhere")},
+        // Script lines: waits beyond a day, raw input kept out of the terminal.
+        {"--headless --script " + path("long-wait.txt"), "long-wait.txt:1: 'wait' takes one number of seconds from 0 to 86400"},
+        {"--headless --script " + path("escape.txt"), "unknown command 'cl\\x1b[2Jick'"},
+        {"--headless --script " + path("binary.txt"), "binary.txt:1: unknown command"},
+        {"--headless --script " + path("huge.txt"), "(200000 bytes)"},
     };
+    write("shot.txt", "wait 1\nscreenshot " + path("nowhere/a.png") + "\n");
+    write("long-wait.txt", "wait 1e30\nclick largePlayButton\n");
+    write("escape.txt", "wait 1\ncl\x1b[2Jick largePlayButton\n");
+    write("binary.txt", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x9b\x32\x4a\r\n", 14));
+    write("huge.txt", std::string(200000, 'x') + "\n");
     for (const Case& c : cases) {
         const Outcome r = glasspunch(c.args + " --data-dir " + path("data"));
         EXPECT_NE(r.exitCode, 0) << c.args;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
-        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output.substr(0, 600);
+        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output.substr(0, 600);
+        EXPECT_LE(r.output.size(), 600u) << c.args;
+        for (char ch : r.output) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << c.args << ": " << int(ch);
     }
+}
+
+// Game time decides: --seconds ends every run, a script ends after its last wait, and at
+// one frame a second (each frame held to a third of a second of game time) the script
+// still counts game seconds.
+TEST_F(DriverTest, TheRunEndsWhereItsGameTimeSays) {
+    write("long.txt", "wait 80000\nclick largePlayButton\n");
+    write("trailing.txt", "press 540 400\nwait 5\n");
+    write("slow.txt", "wait 1.5\nclick largePlayButton\n");
+    struct Case {
+        const char* what;
+        std::string args;
+        double from, to;  // game time at the end
+        bool running;     // the play click got through
+    } cases[] = {
+        {"--seconds ends a script still waiting", "--seconds 2 --script " + path("long.txt"), 2.0, 2.05, false},
+        {"a trailing wait is played", "--script " + path("trailing.txt"), 5.0, 5.05, false},
+        {"one frame a second", "--fps 1 --seconds 3 --script " + path("slow.txt"), 2.9, 3.4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = glasspunch("--headless " + c.args + " --data-dir " + path("data") + " --state-json " + path("s.json"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::ifstream f(path("s.json"));
+        const nlohmann::json state = nlohmann::json::parse(f);
+        EXPECT_GE(state["gameTime"].get<double>(), c.from);
+        EXPECT_LE(state["gameTime"].get<double>(), c.to);
+        EXPECT_EQ(state["gameOver"].get<bool>(), !c.running);
+    }
+}
+
+// One game per data folder: a second one says so and stops; a relative folder is named
+// in full.
+TEST_F(DriverTest, OneGamePerDataFolderAndTheFolderNamedInFull) {
+    fs::create_directories(path("data"));
+    const int held = ::open(path("data/instance.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    Outcome r = glasspunch("--headless --seconds 0.1 --data-dir " + path("data"));
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find("another copy of the game is using the data folder " + path("data")), std::string::npos)
+        << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_FALSE(fs::exists(path("data/player.fun")));
+    ::close(held);
+
+    r = glasspunch("--headless --seconds 0.1 --data-dir " + path("data"));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+
+    r = glasspunch("--headless --seconds 0.1 --data-dir d1", dir.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Save file not found in" + path("d1/player.fun")), std::string::npos) << r.output;
 }
 
 TEST_F(DriverTest, HelpListsTheOptions) {

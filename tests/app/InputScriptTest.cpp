@@ -54,8 +54,9 @@ TEST(InputScript, MalformedLinesAreNamed) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"wait\n", "s.txt:1: 'wait' takes one non-negative number of seconds"},
-        {"wait -1\n", "s.txt:1: 'wait' takes one non-negative number of seconds"},
+        {"wait\n", "s.txt:1: 'wait' takes one number of seconds from 0 to 86400 (a day)"},
+        {"wait -1\n", "s.txt:1: 'wait' takes one number of seconds from 0 to 86400 (a day)"},
+        {"wait 86400.5\n", "s.txt:1: 'wait' takes one number of seconds from 0 to 86400 (a day)"},
         {"press 1\n", "s.txt:1: 'press' takes two numbers: X Y in pixels"},
         {"wait 1\ntap 1 x\n", "s.txt:2: 'tap' takes two numbers: X Y in pixels"},
         {"release now\n", "s.txt:1: 'release' takes no arguments"},

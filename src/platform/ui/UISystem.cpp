@@ -331,7 +331,7 @@ std::vector<UISystem::WidgetInfo> UISystem::widgets() const {
 bool UISystem::click(const std::string& objectName) {
     const std::vector<Selectable*> found = widgetsByName(objectName);
     if (found.empty()) {
-        Log::warning("UI: no button or toggle named '" + objectName + "'");
+        Log::warning("UI: no button or toggle named '" + printable(objectName, 80) + "'");
         return false;
     }
     for (Selectable* s : found) {
@@ -339,7 +339,7 @@ bool UISystem::click(const std::string& objectName) {
         s->tap();
         return true;
     }
-    Log::warning("UI: '" + objectName + "' cannot be clicked now (hidden or not interactable)");
+    Log::warning("UI: '" + printable(objectName, 80) + "' cannot be clicked now (hidden or not interactable)");
     return false;
 }
 
