@@ -296,9 +296,11 @@ void Autoplay::afterFrame() {
             }
             break;
         case Phase::Finale:
+            // The taps the game counted (the launch caps the count it uses at 20).
+            if (ui->clickCanvas && ui->clickCanvas->isActiveAndEnabled())
+                current_.taps = std::max(current_.taps, static_cast<int>(ui->clickCount));
             // The landing opens the level-end screen.
             if (ui->gameEndCanvas && ui->gameEndCanvas->isActiveAndEnabled()) {
-                current_.taps = static_cast<int>(ui->clickCount);
                 current_.multiplier = gm->howManyTimes;
                 current_.panes = brokenPanes();
                 goldBefore_ = prefs.goldInfo;

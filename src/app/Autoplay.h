@@ -30,7 +30,7 @@ public:
         float power = 0;  // punch power at the end
         int gold = 0;     // gold after the level (after its reward, for a won level)
         bool won = false;
-        int taps = 0;           // taps the game counted
+        int taps = 0;           // taps the game counted (every one, also beyond the 20 that count for panes)
         int panes = 0;          // panes the giant broke
         float multiplier = 0;   // the reward multiplier
         bool tripled = false;   // the tripled reward was credited

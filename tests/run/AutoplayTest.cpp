@@ -39,10 +39,10 @@ private:
 
 class AutoplayTest : public RunFixture {
 protected:
-    std::vector<glasspunch::Autoplay::LevelResult> play(bool worse, int levels, std::uint64_t seed) {
+    std::vector<glasspunch::Autoplay::LevelResult> play(bool worse, int levels, std::uint64_t seed, int taps = 12) {
         build(std::make_unique<StreamPerRange>(seed));
         std::FILE* sink = std::tmpfile();
-        glasspunch::Autoplay bot(*scene, {worse, levels, sink});
+        glasspunch::Autoplay bot(*scene, {worse, levels, sink, taps});
         // Far more game time than the tracks take: a stuck bot ends the loop too.
         const double limit = 90.0 * levels + 60.0;
         while (!bot.finished() && scene->time().time < limit) {
@@ -75,6 +75,16 @@ TEST_F(AutoplayTest, ThePlayerBotFinishesEveryTrackInARow) {
     EXPECT_EQ(prefs().levelInfo, 15) << "the record moved on after each track";
     EXPECT_EQ(storedRecord().levelInfo, 15);
     EXPECT_GT(results.back().gold, 0) << "enemies were punched on the way";
+}
+
+// Every tap is counted and reported; only 20 of them break panes.
+TEST_F(AutoplayTest, TapsBeyondTwentyAreCountedButBreakNoMorePanes) {
+    const auto results = play(false, 1, kSeed, 30);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].taps, 30);
+    EXPECT_EQ(ui().clickCount, 0) << "the next level's reset";
+    const int n = static_cast<int>(std::min(results[0].power / 100.0f, 9.0f) + 1.0f + 20 * 0.5f);
+    EXPECT_EQ(results[0].panes, std::min(n, 18));
 }
 
 TEST_F(AutoplayTest, TakingTheWorsePanelLoses) {
