@@ -46,6 +46,7 @@ protected:
     std::unique_ptr<engine::SystemdNotificationService> service(bool background = false) {
         engine::SystemdNotificationService::Settings s;
         s.dataFolder = data;
+        s.appName = "Glasspunch";  // the units' names come from it: "glasspunch-reminder-..."
         s.background = background;
         auto svc = std::make_unique<engine::SystemdNotificationService>(runner, s);
         svc->registerNotificationChannel({"0", "8 Hours", "When 8 hours are not entered", engine::Importance::Default});

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/device/AppInfo.h"
 #include "platform/device/FileSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/notifications/LocalNotifications.h"
@@ -69,6 +70,15 @@ SystemdNotificationService::SystemdNotificationService(std::shared_ptr<CommandRu
     : runner_(std::move(runner)),
       settings_(std::move(settings)),
       file_(settings_.dataFolder + "/reminders.json") {
+    if (settings_.appName.empty()) settings_.appName = appInfo().name;
+    if (settings_.unitPrefix.empty()) {
+        // Unit names take letters, digits and a few marks: anything else becomes '-'.
+        for (char c : settings_.appName)
+            settings_.unitPrefix += std::isalnum(static_cast<unsigned char>(c))
+                                        ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                        : '-';
+        settings_.unitPrefix += "-reminder-";
+    }
     nextId_ = file_.read().nextId;
     if (settings_.background) worker_ = std::thread([this] { workerLoop(); });
 }

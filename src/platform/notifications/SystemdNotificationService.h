@@ -31,8 +31,8 @@ class SystemdNotificationService final : public NotificationService {
 public:
     struct Settings {
         std::string dataFolder;
-        std::string appName = "Glasspunch";
-        std::string unitPrefix = "glasspunch-reminder-";
+        std::string appName;     // empty: the registered app name (AppInfo)
+        std::string unitPrefix;  // empty: "<app name, lower case>-reminder-"
         bool background = true;  // false: each command runs at once, on the caller's thread
     };
 

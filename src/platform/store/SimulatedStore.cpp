@@ -1,5 +1,6 @@
 #include "platform/store/SimulatedStore.h"
 
+#include "platform/device/AppInfo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -70,6 +71,9 @@ ScreenText& text(Scene& scene, const std::string& name, GameObject& parent, Vec2
 }
 
 }  // namespace
+
+SimulatedStore::SimulatedStore(Mode mode, std::string appName)
+    : mode_(mode), appName_(appName.empty() ? appInfo().name : std::move(appName)) {}
 
 std::optional<SimulatedStore::Mode> SimulatedStore::parseMode(const std::string& t) {
     if (t == "ok") return Mode::Ok;

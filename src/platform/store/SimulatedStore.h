@@ -21,8 +21,8 @@ class SimulatedStore final : public StoreBackend {
 public:
     enum class Mode { Ok, FailRequest, FailLaunch };
 
-    explicit SimulatedStore(Mode mode = Mode::Ok, std::string appName = "Glasspunch")
-        : mode_(mode), appName_(std::move(appName)) {}
+    // The dialog names the app: appName, or the registered app name (AppInfo) when empty.
+    explicit SimulatedStore(Mode mode = Mode::Ok, std::string appName = {});
 
     // "ok", "fail-request", "fail-launch".
     static std::optional<Mode> parseMode(const std::string& text);

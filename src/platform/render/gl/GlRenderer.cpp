@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "platform/device/Png.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/FrameBuilder.h"
@@ -11,9 +12,6 @@
 #include "platform/render/gl/GlExecutor.h"
 #include "platform/render/gl/GlResources.h"
 #include "platform/render/gl/GlTarget.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 namespace engine {
 
@@ -106,11 +104,11 @@ bool Renderer::saveScreenshot(Scene& scene, const std::string& path, int width, 
         Log::error("Cannot take a screenshot of " + std::to_string(width) + " x " + std::to_string(height));
         return false;
     }
-    if (path.empty() || !stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4)) {
-        Log::error("Cannot write the screenshot " + path);
+    if (path.empty()) {
+        Log::error("Cannot write a screenshot without a file name");
         return false;
     }
-    return true;
+    return writePng(path, width, height, pixels);
 }
 
 }  // namespace engine
