@@ -15,3 +15,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGP_SANITIZE=ON -DGP
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
+
+# The progress-file reader under libFuzzer for a short, bounded while (clang only). A
+# longer run: build-fuzz/progress_fuzz -max_total_time=3600 /tmp/progress-corpus fuzz/corpus
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  corpus=$(mktemp -d)
+  build-fuzz/progress_fuzz -max_total_time=30 -timeout=5 -artifact_prefix=build-fuzz/ "$corpus" fuzz/corpus
+  rm -rf "$corpus"
+else
+  echo "fuzz: no clang++ on this machine, the fuzz run of the progress-file reader is skipped"
+fi

@@ -67,6 +67,8 @@ public:
     // Brings every value back into its range; one line per value changed.
     static std::vector<std::string> clampToRange(PlayerData& record, const Limits& limits);
 
+    // The members of the record in the file.
+    static constexpr int kMembers = 15;
     // Damaged files kept aside: player.fun.bad, player.fun.bad.1, ...
     static constexpr int kKeptCopies = 10;
 };

@@ -525,3 +525,26 @@ TEST_F(SaveSystemTest, WithoutTheInterfaceManagerNothingIsSavedOrLoaded) {
 }
 
 }  // namespace
+
+// The fuzz corpus of the tree (fuzz/corpus) read the way a launch reads a file: nothing
+// it holds may crash the reader, and every lost member is reported.
+TEST(ProgressFuzzCorpus, EveryFileReadsWithoutHarm) {
+    const char* source = std::getenv("GP_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(source) / "fuzz" / "corpus")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+        SaveSystem::Salvage read = SaveSystem::salvage(bytes);
+        EXPECT_TRUE(read.missing.empty() || !read.damage.empty());
+        EXPECT_TRUE(std::isfinite(read.record.punchValuePref));
+        SaveSystem::clampToRange(read.record, {});
+        PlayerData again;
+        std::string error;
+        EXPECT_TRUE(SaveSystem::decode(SaveSystem::encode(read.record), again, error)) << error;
+        EXPECT_EQ(again, read.record);
+        ++files;
+    }
+    EXPECT_GE(files, 5);
+}
