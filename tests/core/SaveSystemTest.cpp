@@ -529,8 +529,7 @@ TEST_F(SaveSystemTest, WithoutTheInterfaceManagerNothingIsSavedOrLoaded) {
 // The fuzz corpus of the tree (fuzz/corpus) read the way a launch reads a file: nothing
 // it holds may crash the reader, and every lost member is reported.
 TEST(ProgressFuzzCorpus, EveryFileReadsWithoutHarm) {
-    const char* source = std::getenv("GP_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const char* source = GP_SOURCE_DIR;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(source) / "fuzz" / "corpus")) {
         SCOPED_TRACE(entry.path().string());
