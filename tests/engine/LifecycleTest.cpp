@@ -163,3 +163,43 @@ TEST_F(EngineTest, ThrowingStepIsLoggedAndTheFrameGoesOn) {
     for (auto& l : Log::captured()) logged |= l.level == LogLevel::Error;
     EXPECT_TRUE(logged);
 }
+
+TEST_F(EngineTest, UpdatesRunInOrderOfRegistrationAmongComponentsWithoutThem) {
+    // Components with only an update, only a late update, or neither, interleaved.
+    struct Early : Behaviour<Early> {
+        std::vector<std::string>* events = nullptr;
+        void update() override { events->push_back("early.update"); }
+    };
+    struct Late : Behaviour<Late> {
+        std::vector<std::string>* events = nullptr;
+        void lateUpdate() override { events->push_back("late.late"); }
+    };
+    struct Plain : Behaviour<Plain> {};
+    std::vector<std::string> ev;
+    auto record = [&](const std::string& id) {
+        auto& r = scene.createObject(id).addComponent<Recorder>();
+        r.events = &ev;
+        r.id = id;
+        scene.createObject("plain").addComponent<Plain>();
+        return &r;
+    };
+    Recorder* a = record("a");
+    scene.createObject("early").addComponent<Early>().events = &ev;
+    Recorder* b = record("b");
+    scene.createObject("late").addComponent<Late>().events = &ev;
+    record("c");
+    frames(2);
+
+    // Off and on again (and a whole object away and back): each keeps its place.
+    b->setEnabled(false);
+    b->setEnabled(true);
+    a->gameObject().setActive(false);
+    a->gameObject().setActive(true);
+    ev.clear();
+    frames(2);
+    const std::vector<std::string> frame = {"a.update", "early.update", "b.update", "c.update",
+                                            "a.late",   "b.late",       "late.late", "c.late"};
+    std::vector<std::string> two = frame;
+    two.insert(two.end(), frame.begin(), frame.end());
+    EXPECT_EQ(ev, two);
+}

@@ -92,3 +92,24 @@ TEST_F(EngineTest, ARoutineOfAnotherObjectRunsOwnedByTheStarter) {
     frames(5);
     EXPECT_EQ(other.marks.size(), 2u);
 }
+
+TEST_F(EngineTest, AMemberRoutineEndsWithItsObjectWhoeverStartedIt) {
+    auto& owner = scene.createObject("owner").addComponent<Runner>();
+    auto& other = scene.createObject("other").addComponent<Runner>();
+    owner.startRoutine(other.waits(0.05f));
+    owner.startRoutine(other.waits(0.05f));
+    ASSERT_EQ(other.marks.size(), 2u);
+    scene.destroy(other.gameObject());
+    frames(5);  // the waits are over long after the object went
+    EXPECT_EQ(scene.runningRoutineCount(), 0u);
+
+    // Started while the object is already on its way out: it still runs up to its
+    // first wait, then ends with the object.
+    auto& third = scene.createObject("third").addComponent<Runner>();
+    scene.destroy(third);
+    owner.startRoutine(third.waits(0.05f));
+    EXPECT_EQ(third.marks.size(), 1u);
+    frames(5);
+    EXPECT_EQ(scene.runningRoutineCount(), 0u);
+    EXPECT_EQ(owner.marks.size(), 0u);
+}

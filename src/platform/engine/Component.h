@@ -6,6 +6,9 @@
 //   start        once, before its first update
 //   update       every frame
 //   lateUpdate   every frame, after all updates, routines, tweens and physics
+//                (a component whose type keeps the empty update or late update of
+//                this class is left out of that step's list after its first visit,
+//                so the frame only visits the components that have one)
 //   onTriggerEnter  a collider entered a trigger volume of this object (or this
 //                object's collider entered a trigger volume)
 //   onDisable    when it stops being enabled and active
@@ -51,8 +54,10 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The empty steps mark the component as one without them (an override must not
+    // call them).
+    virtual void update() { hasUpdate_ = false; }
+    virtual void lateUpdate() { hasLateUpdate_ = false; }
     virtual void onTriggerEnter(Collider& other) {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
@@ -66,6 +71,13 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran more recently than onDisable
     bool registered_ = false;     // in the scene's list of live components
+    bool hasUpdate_ = true;       // until the empty update ran
+    bool hasLateUpdate_ = true;
+    // Places in the scene's lists of live, updating and late-updating components
+    // (-1: not in it).
+    int liveSlot_ = -1;
+    int updateSlot_ = -1;
+    int lateUpdateSlot_ = -1;
 };
 
 // Gives a component its clone() by copy construction: class Foo : public Behaviour<Foo>.

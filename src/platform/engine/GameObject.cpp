@@ -36,10 +36,13 @@ bool GameObject::isChildOf(const GameObject& ancestor) const {
     return false;
 }
 
-bool GameObject::isTemplate() const {
-    const GameObject* o = this;
-    while (o->parent_) o = o->parent_;
-    return o == scene_->templates_.get();
+void GameObject::refreshHierarchyFlags(bool force) {
+    const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    const bool isTemplateNow = parent_ ? parent_->template_ : this == scene_->templates_.get();
+    if (!force && active == activeInHierarchy_ && isTemplateNow == template_) return;
+    activeInHierarchy_ = active;
+    template_ = isTemplateNow;
+    for (auto& c : children_) c->refreshHierarchyFlags();
 }
 
 void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
@@ -57,6 +60,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
     fromList.erase(it);
     parent_ = newParent;
     (newParent ? newParent->children_ : scene_->roots_).push_back(std::move(self));
+    refreshHierarchyFlags();
 
     if (keepWorldPose) {
         if (parent_) {
@@ -78,6 +82,8 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
 }
 
 void GameObject::markDirty() {
+    // Already dirty: so is everything below, and no one has read the version since.
+    if (worldDirty_) return;
     worldDirty_ = true;
     ++version_;
     for (auto& c : children_) c->markDirty();
@@ -96,13 +102,23 @@ void GameObject::setLocalScale(const Vec3& s) {
     markDirty();
 }
 
-const Mat4& GameObject::localToWorld() const {
-    if (worldDirty_) {
-        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1.0f), localScale_);
-        world_ = parent_ ? parent_->localToWorld() * local : local;
-        worldDirty_ = false;
+void GameObject::refreshWorld() const {
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.0f), localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorld() * local;  // refreshes the parent first
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
     }
+    worldDirty_ = false;
+}
+
+const Mat4& GameObject::localToWorld() const {
+    if (worldDirty_) refreshWorld();
     return world_;
 }
 
@@ -111,10 +127,14 @@ Mat4 GameObject::worldToLocal() const { return glm::inverse(localToWorld()); }
 Vec3 GameObject::position() const { return Vec3(localToWorld()[3]); }
 
 Quat GameObject::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (worldDirty_) refreshWorld();
+    return worldRotation_;
 }
 
-Vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 GameObject::lossyScale() const {
+    if (worldDirty_) refreshWorld();
+    return worldScale_;
+}
 
 void GameObject::setPosition(const Vec3& p) {
     setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
@@ -130,18 +150,17 @@ Vec3 GameObject::inverseTransformPoint(const Vec3& world) const {
     return Vec3(worldToLocal() * Vec4(world, 1.0f));
 }
 
-unsigned GameObject::transformVersion() const { return version_; }
-
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+unsigned GameObject::transformVersion() const {
+    // A reading makes the pose clean, so the next change bumps the version again.
+    if (worldDirty_) refreshWorld();
+    return version_;
 }
 
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = on;
+    refreshHierarchyFlags();
     if (isTemplate()) return;
     const bool nowActive = activeInHierarchy();
     if (wasActive && !nowActive) scene_->deactivateTree(*this);

@@ -57,12 +57,14 @@ public:
     Vec3 right() const { return glm::normalize(rotation() * kRight); }
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
-    // Bumped on every change of this object's world transform (or an ancestor's).
+    // Differs from any earlier reading after a change of this object's world transform
+    // (or an ancestor's).
     unsigned transformVersion() const;
 
     // --- activation and tags -------------------------------------------------------
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // This object and every ancestor active (kept up to date, never walked).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
     const std::string& tag() const { return tag_; }
     // Throws std::invalid_argument when the tag is not in the scene's tag list.
@@ -71,7 +73,7 @@ public:
     void markSurviveSceneLoad() { survivesSceneLoad_ = true; }
     bool survivesSceneLoad() const { return survivesSceneLoad_; }
     // Templates live outside the playing world: nothing on them runs.
-    bool isTemplate() const;
+    bool isTemplate() const { return template_; }
 
     // --- components ----------------------------------------------------------------
     template <class T, class... Args>
@@ -111,6 +113,10 @@ private:
     GameObject(const GameObject& source, Scene& scene);  // shallow: no children/components
     void attach(std::unique_ptr<Component> c);
     void markDirty();
+    void refreshWorld() const;
+    // Recomputes the active-in-hierarchy and template flags from the parent, and below
+    // wherever they changed (or everywhere with force).
+    void refreshHierarchyFlags(bool force = false);
 
     Scene* scene_;
     GameObject* parent_ = nullptr;
@@ -120,11 +126,17 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    // World pose, derived from the parent's on first use after a change. A dirty
+    // object's descendants are all dirty too.
     mutable Mat4 world_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
     mutable bool worldDirty_ = true;
     mutable unsigned version_ = 0;
 
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool template_ = false;  // under the scene's hidden root of templates (or that root)
     std::string tag_ = "Untagged";
     bool survivesSceneLoad_ = false;
 };

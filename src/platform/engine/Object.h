@@ -51,15 +51,18 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : life_(target ? static_cast<const Object*>(target)->life() : nullptr) {}
-    Ref(T& target) : life_(static_cast<const Object&>(target).life()) {}
+    // Handles made, copied or assigned while a template is cloned follow the clone
+    // (see Scene::instantiate), however the copying component's copy constructor sets
+    // them.
+    Ref(T* target) : life_(target ? detail::remapForClone(static_cast<const Object*>(target)->life()) : nullptr) {}
+    Ref(T& target) : life_(detail::remapForClone(static_cast<const Object&>(target).life())) {}
     Ref(const Ref& other) : life_(detail::remapForClone(other.life_)) {}
     Ref(Ref&& other) noexcept : life_(std::move(other.life_)) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    Ref(const Ref<U>& other) : life_(other.get() ? detail::remapForClone(other.life_) : nullptr) {}
     Ref& operator=(const Ref& other) {
-        life_ = other.life_;
+        life_ = detail::remapForClone(other.life_);
         return *this;
     }
     Ref& operator=(Ref&& other) noexcept {
@@ -89,6 +92,8 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
 private:
+    template <class U>
+    friend class Ref;
     T& deref() const {
         T* p = get();
         if (!p) detail::throwNullReference(typeid(T).name());

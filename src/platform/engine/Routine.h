@@ -11,9 +11,16 @@
 //
 // A wait resumes on the first frame whose game time has reached the end of the wait,
 // and never on the frame that started it, so even 0.01 s lasts at least one frame.
+//
+// A member routine of a component (or of any scene object) is tied to that object as
+// well as to the component that started it: it ends when either goes, so its body
+// never runs on a destroyed `this`, whoever started it.
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <type_traits>
+
+#include "platform/engine/Object.h"
 
 namespace engine {
 
@@ -35,6 +42,19 @@ public:
         long long waitFrame = -1;  // frame on which the current wait began
         std::shared_ptr<AsyncOperation> waitingOn;
         std::exception_ptr error;
+        // Life of the object whose member routine this is (empty for a free routine).
+        std::shared_ptr<Life> self;
+
+        promise_type() = default;
+        // Receives the routine's parameters; a member routine's first one is its object.
+        // (The test goes through the address: GCC 12 hands a member routine's object
+        // over with a type that the type traits do not see through.)
+        template <class First, class... Rest>
+        explicit promise_type(First&& first, Rest&&...) {
+            const auto* address = std::addressof(first);
+            if constexpr (std::is_convertible_v<decltype(address), const Object*>)
+                self = static_cast<const Object*>(address)->life();
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -49,6 +49,7 @@ Scene::Scene(std::uint64_t seed) : random_(std::make_unique<SeededRandom>(seed))
     templates_.reset(new GameObject(*this));
     templates_->name = "templates";
     templates_->activeSelf_ = false;
+    templates_->refreshHierarchyFlags(true);
     tags_.insert("Untagged");
     g_current = this;
 }
@@ -58,6 +59,8 @@ Scene::~Scene() {
         if (e.handle) e.handle.destroy();
     routines_.clear();
     live_.clear();
+    updates_.clear();
+    lateUpdates_.clear();
     roots_.clear();
     templates_.reset();
     systems_.clear();
@@ -77,6 +80,7 @@ GameObject& Scene::createObject(const std::string& name, GameObject* parent) {
     std::unique_ptr<GameObject> o(new GameObject(*this));
     o->name = name;
     o->parent_ = parent;
+    o->refreshHierarchyFlags(true);
     GameObject& ref = *o;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
     return ref;
@@ -87,6 +91,7 @@ GameObject& Scene::createTemplate(const std::string& name) { return createObject
 GameObject& Scene::cloneTree(const GameObject& source, GameObject* parent) {
     std::unique_ptr<GameObject> o(new GameObject(source, *this));
     o->parent_ = parent;
+    o->refreshHierarchyFlags(true);
     GameObject& ref = *o;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
     for (const auto& c : source.components_) {
@@ -147,7 +152,16 @@ void Scene::awakeComponent(Component& c) {
     c.awoken_ = true;
     if (!c.registered_) {
         c.registered_ = true;
+        c.liveSlot_ = static_cast<int>(live_.size());
         live_.push_back(&c);
+        if (c.hasUpdate_) {
+            c.updateSlot_ = static_cast<int>(updates_.size());
+            updates_.push_back(&c);
+        }
+        if (c.hasLateUpdate_) {
+            c.lateUpdateSlot_ = static_cast<int>(lateUpdates_.size());
+            lateUpdates_.push_back(&c);
+        }
     }
     guarded(typeName(c), [&] { c.awake(); });
     if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.pendingDestroy()) enableComponent(c);
@@ -212,7 +226,13 @@ void Scene::startRoutine(Component& owner, Routine routine) {
     if (!routine.valid() || owner.pendingDestroy() || owner.gameObject().isTemplate() ||
         !owner.gameObject().activeInHierarchy())
         return;  // dropped, as engines do for inactive objects
-    routines_.push_back({routine.release(), owner.life(), false});
+    Routine::Handle h = routine.release();
+    const std::shared_ptr<Life>& self = h.promise().self;
+    if (self && !self->target) {
+        h.destroy();
+        return;
+    }
+    routines_.push_back({h, owner.life(), self.get(), false});
     resumeRoutine(routines_.size() - 1);
 }
 
@@ -243,9 +263,14 @@ void Scene::destroyRoutine(RoutineEntry& e) {
     e.handle = {};
 }
 
-void Scene::stopRoutines(const Component& owner) {
+void Scene::stopRoutines(const Component& owner) { stopRoutines(owner, false); }
+
+void Scene::stopRoutines(const Component& owner, bool alsoMemberRoutines) {
     for (auto& e : routines_) {
-        if (!e.handle || e.owner->target != &owner) continue;
+        if (!e.handle) continue;
+        const bool owned = e.owner->target == &owner;
+        const bool member = alsoMemberRoutines && e.self && e.self->target == &owner;
+        if (!owned && !member) continue;
         if (std::find(resumeStack_.begin(), resumeStack_.end(), e.handle) != resumeStack_.end())
             e.cancelled = true;  // it is running now; it goes when it next waits
         else
@@ -267,7 +292,7 @@ void Scene::runRoutines() {
     for (std::size_t i = 0; i < n; ++i) {
         RoutineEntry& e = routines_[i];
         if (!e.handle) continue;
-        if (!e.owner->target) {
+        if (!e.owner->target || (e.self && !e.self->target)) {
             destroyRoutine(e);
             continue;
         }
@@ -321,36 +346,68 @@ void Scene::frame(float realSeconds) {
     runSystems(Phase::Input, Phase::Input + 1, time_.deltaTime);
     runStarts();
 
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && !c->pendingDestroy() && c->isActiveAndEnabled())
-            guarded(typeName(*c), [&] { c->update(); });
-    }
+    runUpdates(false);
     runRoutines();
     runSystems(Phase::Input + 1, Phase::Late, time_.deltaTime);
-    const std::size_t m = live_.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && !c->pendingDestroy() && c->isActiveAndEnabled())
-            guarded(typeName(*c), [&] { c->lateUpdate(); });
-    }
+    runUpdates(true);
     runSystems(Phase::Late, 1 << 30, time_.deltaTime);
     processDestroyed();
+}
+
+void Scene::runUpdates(bool late) {
+    std::vector<Component*>& list = late ? lateUpdates_ : updates_;
+    // Components registered during the step wait for the next frame (they have not
+    // started yet anyway); the list may grow meanwhile, so it is read by index.
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_ || c->pendingDestroy_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ ||
+            c->gameObject_->template_)
+            continue;
+        if (late) {
+            guarded(typeName(*c), [&] { c->lateUpdate(); });
+            if (!c->hasLateUpdate_ && c->lateUpdateSlot_ >= 0) {
+                lateUpdates_[static_cast<std::size_t>(c->lateUpdateSlot_)] = nullptr;
+                c->lateUpdateSlot_ = -1;
+                compactLists_ = true;
+            }
+        } else {
+            guarded(typeName(*c), [&] { c->update(); });
+            if (!c->hasUpdate_ && c->updateSlot_ >= 0) {
+                updates_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
+                c->updateSlot_ = -1;
+                compactLists_ = true;
+            }
+        }
+    }
 }
 
 // --- destruction -----------------------------------------------------------------
 
 void Scene::forgetComponent(Component& c) {
     disableComponent(c);
-    stopRoutines(c);
+    stopRoutines(c, true);
     if (c.awoken_) guarded(typeName(c), [&] { c.onDestroy(); });
     if (c.registered_) {
-        auto it = std::find(live_.begin(), live_.end(), &c);
-        if (it != live_.end()) *it = nullptr;
+        if (c.liveSlot_ >= 0) live_[static_cast<std::size_t>(c.liveSlot_)] = nullptr;
+        if (c.updateSlot_ >= 0) updates_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
+        if (c.lateUpdateSlot_ >= 0) lateUpdates_[static_cast<std::size_t>(c.lateUpdateSlot_)] = nullptr;
+        c.liveSlot_ = c.updateSlot_ = c.lateUpdateSlot_ = -1;
         c.registered_ = false;
-        compactLive_ = true;
+        compactLists_ = true;
     }
+}
+
+void Scene::compactLists() {
+    // Drops the empty slots, keeping the order, and renumbers the slots that remain.
+    auto compact = [](std::vector<Component*>& list, int Component::*slot) {
+        std::erase(list, nullptr);
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = static_cast<int>(i);
+    };
+    compact(live_, &Component::liveSlot_);
+    compact(updates_, &Component::updateSlot_);
+    compact(lateUpdates_, &Component::lateUpdateSlot_);
+    compactLists_ = false;
 }
 
 void Scene::destroyNow(GameObject& object) {
@@ -380,10 +437,7 @@ void Scene::processDestroyed() {
             }
         }
     }
-    if (compactLive_) {
-        std::erase(live_, nullptr);
-        compactLive_ = false;
-    }
+    if (compactLists_) compactLists();
 }
 
 }  // namespace engine

@@ -115,7 +115,10 @@ public:
     // Calls onTriggerEnter(other) on every active, enabled component of target.
     void dispatchTriggerEnter(GameObject& target, Collider& other);
     void startRoutine(Component& owner, Routine routine);
+    // Ends the routines owner started (and, with alsoMemberRoutines, its own member
+    // routines that others started).
     void stopRoutines(const Component& owner);
+    void stopRoutines(const Component& owner, bool alsoMemberRoutines);
     std::size_t runningRoutineCount() const;
     // Runs fn and logs (instead of propagating) anything it throws.
     template <class Fn>
@@ -126,7 +129,8 @@ private:
     friend class Component;
     struct RoutineEntry {
         Routine::Handle handle;
-        std::shared_ptr<Life> owner;
+        std::shared_ptr<Life> owner;  // the component that started it
+        Life* self = nullptr;         // the object it is a member routine of (kept by the promise)
         bool cancelled = false;
     };
 
@@ -138,6 +142,8 @@ private:
     void activateTree(GameObject& root);
     void deactivateTree(GameObject& root);
     void runStarts();
+    void runUpdates(bool late);
+    void compactLists();
     void runRoutines();
     void resumeRoutine(std::size_t index);
     void destroyRoutine(RoutineEntry& e);
@@ -148,7 +154,12 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::unique_ptr<GameObject> templates_;
+    // Every awoken component in order of registration, and those of them that may have
+    // an update or late update step (same order). Slots of forgotten components read
+    // nullptr until the end of the frame.
     std::vector<Component*> live_;
+    std::vector<Component*> updates_;
+    std::vector<Component*> lateUpdates_;
     std::vector<std::shared_ptr<Life>> pendingStart_;
     std::vector<std::shared_ptr<Life>> destroyQueue_;
     std::vector<RoutineEntry> routines_;
@@ -160,7 +171,7 @@ private:
     std::unique_ptr<RandomSource> random_;
     Input input_;
     FrameQueue frameQueue_;
-    bool compactLive_ = false;
+    bool compactLists_ = false;
 };
 
 void logGuardFailure(const char* what, const char* message);
