@@ -1,9 +1,13 @@
 // One engine frame of a busy scene: 2,000 objects, 200 running tweens, 100 trigger
-// volumes crossed by a moving body, 20 waiting routines. Also counts heap
-// allocations of a steady-state frame (target: none from tweens and routines).
+// volumes crossed by a moving body, 20 waiting routines, and scenery the way the game
+// builds it: chains of parts 12 levels deep (a figure's limbs), every part carrying a
+// component, most of them plain data, the bottom of every second chain posed each
+// frame. Also counts heap allocations of a steady-state frame (target: none from
+// tweens and routines).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -30,6 +34,21 @@ struct Mover : Behaviour<Mover> {
         p.z += 10.0f * Time::deltaTime();
         if (p.z > 200) p.z = 0;
         gameObject().setPosition(p);
+    }
+};
+
+// Plain data on a part (what meshes and materials are to the frame).
+struct Part : Behaviour<Part> {
+    float value = 0;
+};
+
+// Poses its part every frame, after the updates, like the figures' animators do.
+struct Poser : Behaviour<Poser> {
+    float phase = 0;
+    void lateUpdate() override {
+        phase += Time::deltaTime();
+        gameObject().setLocalEulerAngles({0, 0, 20.0f * std::sin(phase * 6.0f)});
+        (void)gameObject().rotation();
     }
 };
 
@@ -65,9 +84,17 @@ struct BusyScene {
             auto& w = o.addComponent<Waiter>();
             w.startRoutine(w.waitForever());
         }
+        int chains = 0;
         while (made < 2000) {
-            scene.createObject("scenery", &root).setPosition({0, 0, float(made)});
-            ++made;
+            GameObject* parent = &root;
+            for (int depth = 0; depth < 12 && made < 2000; ++depth, ++made) {
+                auto& part = scene.createObject("part", parent);
+                part.setLocalPosition({0, depth ? 0.3f : 0.0f, depth ? 0.0f : float(made)});
+                part.addComponent<Part>();
+                if (depth == 11 && chains % 2 == 0) part.addComponent<Poser>();
+                parent = &part;
+            }
+            ++chains;
         }
         for (int i = 0; i < 10; ++i) scene.frame(1.0f / 60);
     }
