@@ -126,7 +126,6 @@ void GameManager::GameOver() {
 void GameManager::GameEnd() { startRoutine(GameEndIE()); }
 
 engine::Routine GameManager::GameEndIE() {
-    engine::Ref<GameManager> self(this);
     // Stage 1: the run stops, the runner jumps into the end ring, the camera swings
     // over to the dancing giant.
     if (engine::Ref<UIManager> ui = UIManager::Instance(); ui && ui->largePlayButton)
@@ -176,7 +175,7 @@ engine::Routine GameManager::GameEndIE() {
                 });
         });
     co_await engine::WaitForSeconds(2.0f);
-    if (!self || !runnerRef || !level || level != splineLevel) co_return;
+    if (!runnerRef || !level || level != splineLevel) co_return;
 
     // Stage 2: the runner tumbles up and forward, onto the giant.
     const engine::Vec3 at = runnerRef->localPosition();
@@ -195,7 +194,7 @@ engine::Routine GameManager::GameEndIE() {
         });
     characterAnimator->setTrigger(AnimatorParameters::Tumble);
     co_await engine::WaitForSeconds(1.2f);
-    if (!self || !level || level != splineLevel) co_return;
+    if (!level || level != splineLevel) co_return;
 
     // Stage 3: the dancer makes way for the giant that is punched; the camera rides it.
     if (giantDancer) giantDancer->setActive(false);
@@ -204,7 +203,6 @@ engine::Routine GameManager::GameEndIE() {
 }
 
 engine::Routine GameManager::GameReset() {
-    engine::Ref<GameManager> self(this);
     engine::Ref<UIManager> ui = UIManager::Instance();
     engine::Ref<AnimationManager> anim = AnimationManager::Instance();
 
@@ -262,7 +260,6 @@ engine::Routine GameManager::GameReset() {
     }
 
     co_await engine::WaitForSeconds(0.1f);
-    if (!self) co_return;
     // The level end leaves the camera on the rig itself; it rests on the rig's first
     // child, which follows the runner sideways.
     if (cameraParent) {

@@ -147,17 +147,16 @@ void AnimationManager::MainMenuButtonComingReset() {
 }
 
 engine::Routine AnimationManager::MainMenuButtonComing() {
-    // The routine belongs to the interface manager: this manager may be gone after a wait.
-    engine::Ref<AnimationManager> self(this);
     MainMenuButtonComingReset();
     co_await engine::WaitForSeconds(0.2f);
-    if (!self) co_return;
     if (buyingBoxButton) Tween::moveLocalX(*buyingBoxButton, -246, menuAnimationTime).setEase(Ease::OutBack);
     if (buyingGoldButton) Tween::moveLocalX(*buyingGoldButton, 246, menuAnimationTime).setEase(Ease::OutBack);
     if (settingsButton)
-        Tween::moveLocalX(*settingsButton, -500, menuAnimationTime).setEase(Ease::OutBack).setOnComplete([self] {
-            if (self) self->comingButton = true;
-        });
+        Tween::moveLocalX(*settingsButton, -500, menuAnimationTime)
+            .setEase(Ease::OutBack)
+            .setOnComplete([self = engine::Ref<AnimationManager>(this)] {
+                if (self) self->comingButton = true;
+            });
     else
         comingButton = true;
 }
@@ -191,25 +190,21 @@ void AnimationManager::GameEndAnimationReset() {
 }
 
 engine::Routine AnimationManager::GameEndAnimation() {
-    engine::Ref<AnimationManager> self(this);
     GameEndAnimationReset();
     if (rewardButton) {
         Tween::scale(*rewardButton, {1.05f, 1.05f, 1.05f}, 0.4f).setPingPong();
         Tween::moveLocalY(*rewardButton, rewardButton->localPosition().y + 5, 0.4f).setPingPong();
     }
     co_await engine::WaitForSeconds(2.5f);
-    if (!self) co_return;
     if (collectButton) collectButton->setActive(true);
 }
 
 engine::Routine AnimationManager::CoinAnimation(bool reward) {
-    engine::Ref<AnimationManager> self(this);
     coinList.clear();
 
     const int count = reward ? 25 : 15;
     engine::Ref<engine::Transform> parent = reward ? rewardParent : collectParent;
     for (int i = 0; i < count; ++i) {
-        if (!self) co_return;
         if (coinTemplate && parent) {
             GameObject& coin = scene().instantiate(*coinTemplate, parent.get());
             const float x = static_cast<float>(engine::Random::range(-250, 250));
@@ -221,7 +216,7 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     }
     co_await engine::WaitForSeconds(0.2f);
 
-    for (std::size_t i = 0; self && i < coinList.size(); ++i) {
+    for (std::size_t i = 0; i < coinList.size(); ++i) {
         if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->CoinSoundFunc();
         if (coinList[i] && coinGoTransform) {
             GameObject& coin = *coinList[i];
@@ -230,7 +225,6 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
         }
         co_await engine::WaitForSeconds(0.05f);
     }
-    if (!self) co_return;
 
     // The next level: the review is asked for once, when the level shown as Level 3 was
     // won (the import below raises the level); the reset brings the main menu back, the
@@ -243,7 +237,6 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     }
     if (engine::Ref<UIManager> ui = UIManager::Instance()) ui->playerPreferences.SetLastEpisodePref(-1);
     co_await engine::WaitForSeconds(3.0f);
-    if (!self) co_return;
 
     for (const auto& coin : coinList)
         if (coin) scene().destroy(*coin);
