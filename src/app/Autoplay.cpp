@@ -68,11 +68,29 @@ bool locate(const engine::Path& path, const engine::Vec3& p, float from, float t
     return true;
 }
 
-void collect(const engine::GameObject& o, std::vector<const engine::GameObject*>& out, const std::string& tag) {
-    if (!o.activeInHierarchy() || o.pendingDestroy()) return;
-    if (o.compareTag(tag)) out.push_back(&o);
-    for (int i = 0; i < o.childCount(); ++i) collect(o.child(i), out, tag);
+// Every object below o (o included) with the tag, active or not, in scene order.
+void gather(engine::GameObject& o, std::vector<engine::Ref<engine::GameObject>>& out, const std::string& tag) {
+    if (o.compareTag(tag)) out.emplace_back(o);
+    for (int i = 0; i < o.childCount(); ++i) gather(o.child(i), out, tag);
 }
+
+// The gathered objects that are still in the level, active, tagged and not going:
+// what a walk of the level this frame would find.
+void collect(const engine::GameObject& level, const std::vector<engine::Ref<engine::GameObject>>& gathered,
+             std::vector<const engine::GameObject*>& out, const std::string& tag) {
+    for (const auto& ref : gathered) {
+        const engine::GameObject* o = ref.get();
+        if (!o || !o->activeInHierarchy() || !o->compareTag(tag)) continue;
+        const engine::GameObject* p = o;
+        while (p && p != &level && !p->pendingDestroy()) p = p->parent();
+        if (p == &level && !level.pendingDestroy()) out.push_back(o);
+    }
+}
+
+// Nothing farther than this from the runner's point of the path (across the ground)
+// can be beside the window the bot reads: the window is kLookAhead long and whatever
+// it reads stands on the road.
+constexpr float kReach = kLookAhead + kPassed + 12.0f;
 
 }  // namespace
 
@@ -109,11 +127,23 @@ float Autoplay::targetOffset(float power) const {
 
     std::vector<Ahead> ahead;
     if (gm->splineLevel) {
+        engine::GameObject& level = *gm->splineLevel;
+        if (tagged_.level.get() != &level) {
+            tagged_ = {};
+            tagged_.level = level;
+            gather(level, tagged_.panels, Tags::obstacle);
+            gather(level, tagged_.enemies, Tags::enemy);
+        }
         std::vector<const engine::GameObject*> panels, enemies;
-        collect(*gm->splineLevel, panels, Tags::obstacle);
-        collect(*gm->splineLevel, enemies, Tags::enemy);
+        collect(level, tagged_.panels, panels, Tags::obstacle);
+        collect(level, tagged_.enemies, enemies, Tags::enemy);
+        const engine::Vec3 runner = path.pointAt(here);
+        auto outOfReach = [&](const engine::Vec3& p) {
+            return (p.x - runner.x) * (p.x - runner.x) + (p.z - runner.z) * (p.z - runner.z) > kReach * kReach;
+        };
         for (const engine::GameObject* p : panels) {
             float d, x;
+            if (outOfReach(p->position())) continue;
             if (!locate(path, p->position(), here - kPassed, here + kLookAhead, d, x) || d < here - kPassed) continue;
             std::string text;
             if (p->childCount() > 0)
@@ -124,6 +154,7 @@ float Autoplay::targetOffset(float power) const {
             float d, x;
             // One that was punched already flies off above or below the road.
             if (std::abs(e->position().y - path.pointAt(here).y) > 1.5f) continue;
+            if (outOfReach(e->position())) continue;
             if (!locate(path, e->position(), here - kPassed, here + kLookAhead, d, x) || d < here - kPassed) continue;
             ahead.push_back({d, x, {}, true, nullptr});
         }
