@@ -22,6 +22,10 @@ if(GP_SANITIZE)
   target_compile_options(gp_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(gp_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(GP_SANITIZE_THREAD)
+  target_compile_options(gp_options INTERFACE -fsanitize=thread)
+  target_link_options(gp_options INTERFACE -fsanitize=thread)
+endif()
 
 # gp_module(NAME [DEPS targets...])
 # One static library per folder: every .cpp below the calling folder.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once optimised, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Benchmarks are built (not run) to keep them compiling.
+# UndefinedBehaviorSanitizer; then the tests that run threads of their own (the ad
+# network's) once more under ThreadSanitizer. Benchmarks are built (not run) to keep
+# them compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -15,6 +17,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGP_SANITIZE=ON -DGP
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
+
+# Only the thread tests: the engine and ad network libraries and their test program.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_SANITIZE_THREAD=ON -DGP_BUILD_TESTS=ON -DGP_BUILD_BENCH=OFF -DGP_WERROR=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target test_adnetwork
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/adnetwork/test_adnetwork
 
 # The progress-file reader under libFuzzer for a short, bounded while (clang only). A
 # longer run: build-fuzz/progress_fuzz -max_total_time=3600 /tmp/progress-corpus fuzz/corpus

@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,10 @@
 #include "app/FrameStats.h"
 #include "app/InputScript.h"
 #include "app/WindowPlacement.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/audio/Audio.h"
+#include "platform/device/LocalClock.h"
 #include "platform/device/PersistentData.h"
 #include "platform/device/Png.h"
 #include "platform/device/SdlRumbleVibrator.h"
@@ -172,6 +176,35 @@ int listReminders() {
     return 0;
 }
 
+// The ad network of the run: the simulated one (its ad drawn by the game), or none at all
+// with --ads off. Headless, the network's clock is stepped with the frames and an ad
+// closes itself half a second after it has played; in the window the player closes it.
+std::shared_ptr<engine::SimulatedAdNetwork> installAds(const Options& o, bool headless, std::uint64_t seed) {
+    if (o.ads == "off") {
+        engine::Ads::set(nullptr);
+        return nullptr;
+    }
+    engine::SimulatedAdSettings defaults;
+    defaults.fill = 0.9;
+    defaults.autoClose = headless ? 0.5 : -1;
+    std::string error;
+    const auto settings = engine::parseSimulatedAdSettings(o.ads, defaults, error);
+    auto network = std::make_shared<engine::SimulatedAdNetwork>(
+        settings.value_or(defaults),
+        headless ? engine::SimulatedAdNetwork::Clock::Stepped : engine::SimulatedAdNetwork::Clock::RealTime, seed);
+    engine::Ads::set(network);
+    return network;
+}
+
+// Puts the device clock and the ad network back as they were for whoever runs next.
+struct AdsInstalled {
+    std::shared_ptr<engine::SimulatedAdNetwork> network;
+    ~AdsInstalled() {
+        engine::Ads::set(nullptr);
+        engine::LocalClock::set(nullptr);
+    }
+};
+
 struct Graphics {
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
@@ -207,9 +240,18 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     }
 
     DeviceServices services(o, false);
-    // Headless runs repeat from their seed.
-    engine::Scene scene(o.seed.value_or(1));
+    // Headless runs repeat from their seed. The ad network is declared before the scene,
+    // so it goes after it.
+    const std::uint64_t seed = o.seed.value_or(1);
+    AdsInstalled ads{installAds(o, true, seed)};
+    engine::Scene scene(seed);
     scene.input().setScreenSize(1080, 1920);
+    // The device clock follows game time, so that a run repeats from its seed and script.
+    const auto launched = std::chrono::system_clock::now();
+    engine::LocalClock::set([&scene, launched] {
+        return launched + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                              std::chrono::duration<double>(scene.time().unscaledTime));
+    });
     GameConfig config;
     config.assetsFolder = assets;
     config.headless = true;
@@ -241,6 +283,8 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         const double next = scene.time().time + gameStep();
         if (player) player->beforeFrame(next, actions);
         if (bot) bot->beforeFrame(gameStep());
+        // The ad network's events due by this frame are raised before it starts.
+        if (ads.network) ads.network->advance(dt);
         scene.frame(dt);
         if (player) player->afterFrame(actions);
         if (bot) bot->afterFrame();
@@ -309,7 +353,9 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
     DeviceServices services(o, visible);
     // Every launch in the window plays differently unless a seed is asked for.
-    engine::Scene scene(o.seed ? *o.seed : freshSeed());
+    const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
+    AdsInstalled ads{installAds(o, false, seed)};
+    engine::Scene scene(seed);
     GameConfig config;
     config.assetsFolder = assets;
     config.headless = false;

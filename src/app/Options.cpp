@@ -8,6 +8,8 @@
 
 #include "platform/engine/Log.h"
 
+#include "platform/ads/SimulatedAdNetwork.h"
+
 namespace glasspunch {
 
 namespace {
@@ -66,6 +68,14 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_flag("--reminders", o.reminders, "List the pending reminders (channel, title, text, local fire time) and exit");
     app.add_option("--store", o.store, "The simulated store's review flow: ok, fail-request or fail-launch")
         ->check(CLI::IsMember({"ok", "fail-request", "fail-launch"}));
+    app.add_option("--ads", o.ads,
+                   "The simulated ad network: fill=F,latency=S,length=S,watch=full|close|fail-show (each optional), "
+                   "or off (no ad ever loads)")
+        ->check([](const std::string& value) {
+            std::string error;
+            if (value == "off" || engine::parseSimulatedAdSettings(value, {}, error)) return std::string();
+            return error;
+        });
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

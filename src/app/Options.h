@@ -28,6 +28,7 @@ struct Options {
     bool reminders = false;   // list the pending reminders and exit
     std::string writeIcon;    // write the game's icon as a PNG to this file and exit
     std::string store = "ok"; // the simulated store's answer to a review: ok, fail-request, fail-launch
+    std::string ads;          // "off", or the simulated network's settings (empty: its defaults)
 };
 
 struct ParseOutcome {

@@ -20,6 +20,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/UIRect.h"
+#include "scene/AdOverlay.h"
 #include "scene/Art.h"
 #include "scene/Controllers.h"
 #include "scene/EpisodeInfo.h"
@@ -276,6 +277,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
 
     // The interface: every screen layer, its widgets and their bindings.
     buildInterface(scene, cameraObject);
+    buildAdOverlay(scene);
 
     // What the scene editor fills in.
     game.characterSpline = runnerFollower;
@@ -344,6 +346,14 @@ nlohmann::json gameStateJson(Scene& scene) {
         const Vec3 c = game->mainCamera ? game->mainCamera->position() : Vec3(0);
         state["cameraPosition"] = {c.x, c.y, c.z};
     }
+    if (const ADManager* ads = scene.findFirst<ADManager>()) {
+        state["ShowInterstitialAds"] = ads->ShowInterstitialAds;
+        state["rewardShowBool"] = ads->rewardShowBool;
+        state["type"] = ads->type;
+        state["interstitialLoaded"] = ads->interstitial && ads->interstitial->isLoaded();
+        state["rewardedLoaded"] = ads->rewardedAd && ads->rewardedAd->isLoaded();
+    }
+    if (const AdOverlay* overlay = scene.findFirst<AdOverlay>()) state["adOnScreen"] = overlay->paused();
     // What the interface shows: its screens, the play gate and its labels.
     state.update(interfaceStateJson(scene));
     return state;

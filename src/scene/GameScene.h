@@ -20,7 +20,9 @@ void buildGameScene(engine::Scene& scene, const GameConfig& config);
 // The state of the progress record and of the run, keyed by field name: the record's
 // 15 values, punchValue, punchRange, gameOver, howManyTimes, extraGoldValue, "episode"
 // (template index of the level instance, -1 without one), "sky" (index of the scene's
-// sky in skyboxList, -1 without one) and "runnerPosition" ([x, y, z]); then the
+// sky in skyboxList, -1 without one) and "runnerPosition" ([x, y, z]); the ad manager's
+// ShowInterstitialAds, rewardShowBool and type, "interstitialLoaded" and "rewardedLoaded"
+// (an ad of that kind is loaded) and "adOnScreen" (the desktop's ad covers the game); then the
 // interface's state (see interfaceStateJson): shown screens, HUD label texts, the
 // menu's flags and the tap count.
 nlohmann::json gameStateJson(engine::Scene& scene);

@@ -449,6 +449,18 @@ void buildFailed(Scene& scene, Built& b) {
     });
 }
 
+// A short note over everything (but an ad) that a rewarded ad will not come.
+void buildNoAdNote(Scene& scene, Built& b) {
+    engine::Canvas& canvas = layer(scene, "noAdCanvas", 50, false, 0.0f);
+    GameObject& root = canvas.gameObject();
+    b.ui.noAdCanvas = canvas;
+    GameObject& pill = widget(scene, "NoAdPill", root, {0, -330}, {640, 120});
+    image(pill, "panel", {0.08f, 0.09f, 0.22f, 0.88f});
+    GameObject& icon = widget(scene, "AdIcon", pill, {-240, 2}, {84, 68});
+    image(icon, "ad", {0.98f, 0.45f, 0.30f, 1});
+    label(scene, "noAdTMP", pill, {40, 4}, {500, 80}, "No ad available", 50);
+}
+
 void buildEffects(Scene& scene, Built& b, GameObject& camera) {
     b.ui.punchLevelUpParticle = sparkBurst(scene, camera, "punchLevelUpParticle", {-246, -470}, {1.0f, 0.55f, 0.12f, 1});
     b.ui.goldLevelUpParticle = sparkBurst(scene, camera, "goldLevelUpParticle", {246, -470}, {1.0f, 0.82f, 0.15f, 1});
@@ -477,6 +489,7 @@ void buildInterface(Scene& scene, GameObject& camera) {
     buildTapScreen(scene, b, camera);
     buildGameEnd(scene, b);
     buildFailed(scene, b);
+    buildNoAdNote(scene, b);
     buildEffects(scene, b, camera);
 }
 
@@ -495,7 +508,8 @@ nlohmann::json interfaceStateJson(const Scene& scene) {
                         {"holdMoveCanvas", shown(ui->holdMoveCanvas)},
                         {"clickCanvas", shown(ui->clickCanvas)},
                         {"gameEndCanvas", shown(ui->gameEndCanvas)},
-                        {"failedCanvas", shown(ui->failedCanvas)}};
+                        {"failedCanvas", shown(ui->failedCanvas)},
+                        {"noAdCanvas", shown(ui->noAdCanvas)}};
     state["screenAlpha"] = {{"holdMoveCanvas", alpha(ui->holdMoveCanvas)},
                             {"failedCanvas", alpha(ui->failedCanvas)},
                             {"gameEndCanvas", alpha(ui->gameEndCanvas)}};

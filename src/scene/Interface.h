@@ -7,7 +7,7 @@
 //
 // Layers, bottom to top: mainMenuCanvas (heads-up display, upgrade buttons, settings),
 // holdMoveCanvas (start hint), clickCanvas (tap screen), gameEndCanvas (level end),
-// failedCanvas (level failed). Every button and toggle object is named by the field
+// failedCanvas (level failed), noAdCanvas (the "No ad available" note). Every button and toggle object is named by the field
 // that refers to it (largePlayButton, soundToggle, ...), the restart button
 // "restartButton" and the tap screen's button "tapButton", so scripts can click them.
 #include <nlohmann/json.hpp>

@@ -156,6 +156,7 @@ void UIManager::PlayButton() {
 void UIManager::VibrateToggleFunc(bool check) { playerPreferences.SetVibrate(check); }
 
 void UIManager::GameFailed() {
+    if (engine::Ref<ADManager> ads = ADManager::Instance()) ads->InterstitialAdShowEndGame();
     if (largePlayButton) largePlayButton->setActive(false);
     if (!failedCanvas) return;
     failedCanvas->setShown(true);
@@ -179,6 +180,22 @@ void UIManager::RestartButton() {
     if (!game) return;
     startRoutine(game->RestartLevelImport());
     startRoutine(game->GameReset());
+}
+
+void UIManager::RewardedAdMissed(int _type) {
+    if (_type == 2) RewardNotEarned();
+    if (!noAdCanvas) return;
+    noAdCanvas->setShown(true);
+    engine::CanvasGroup* group = groupOf(noAdCanvas);
+    if (!group) return;
+    engine::Tween::cancel(noAdCanvas->gameObject());
+    engine::Ref<engine::Canvas> note = noAdCanvas;
+    engine::Tween::alpha(*group, 1.0f, 0.15f).setOnComplete([note] {
+        if (engine::CanvasGroup* g = note ? groupOf(note) : nullptr)
+            engine::Tween::alpha(*g, 0.0f, 0.35f).setDelay(1.2f).setOnComplete([note] {
+                if (note) note->setShown(false);
+            });
+    });
 }
 
 std::optional<int> UIManager::NextLevelUpPrice(int price) const {
@@ -444,10 +461,12 @@ void UIManager::RewardButton() {
     if (!rewardOpen_) return;
     setInteractable(rewardButton, false);
     setInteractable(collectButton, false);
-    engine::Ref<ADManager> ads = ADManager::Instance();
-    const bool shown = ads && ads->rewardShow(2);
-    // No ad to watch: the choice is open again.
-    if (!shown) RewardNotEarned();
+    // When no ad will grant the reward, the ad manager says so (RewardedAdMissed) and the
+    // choice is open again.
+    if (engine::Ref<ADManager> ads = ADManager::Instance())
+        ads->rewardShow(2);
+    else
+        RewardNotEarned();
 }
 
 void UIManager::RewardNotEarned() {

@@ -63,6 +63,9 @@ public:
     engine::Ref<engine::GameObject> clockObj;
     int rewardCount = 0;
     int collectCount = 0;
+    // The short "No ad available" note, faded in over everything when a rewarded ad the
+    // player asked for will not come.
+    engine::Ref<engine::Canvas> noAdCanvas;
 
     // Loads the progress record and applies it: the sky, the settings toggles (a toggle
     // that changes reports to its handler as a tap would), the labels, the gold per enemy
@@ -75,8 +78,8 @@ public:
     void PlayButton();
     // The vibrate toggle's handler: stores the new setting.
     void VibrateToggleFunc(bool check);
-    // Opens the level-failed screen: hides the play button, shows failedCanvas and fades
-    // its canvas group in over 0.5 s.
+    // Opens the level-failed screen: counts a level end for the interstitial ads, hides
+    // the play button, shows failedCanvas and fades its canvas group in over 0.5 s.
     void GameFailed();
     // The restart button of the level-failed screen: the same level again, then the main menu.
     void RestartButton();
@@ -86,6 +89,11 @@ public:
     void GoldLevelUpButton();
     void BoxLevelUpRewarded();
     void GoldLevelUpRewarded();
+    // The ad manager's word that a rewarded ad asked for with this reward type will grant
+    // nothing (none loaded, another one on screen, it failed to show or was closed before
+    // its end): the buttons the request disabled answer again and the player sees the
+    // "No ad available" note for a moment.
+    void RewardedAdMissed(int _type);
 
     // The tap frenzy, started (by the runner's trigger, which owns it) once the runner is
     // mounted on the giant, with time at 4: the tap screen opens 0.5 s later and counts
@@ -99,15 +107,16 @@ public:
     // the runner in the ring, then the level-end screen with both amounts.
     engine::Routine GameEndAnimation();
     // The tripled reward: asks for a rewarded ad (reward type 2); the grant is
-    // GiftAnimation. When no ad is shown the buttons answer again, so the player can
-    // still collect.
+    // GiftAnimation. When no ad will grant it the buttons answer again (RewardedAdMissed),
+    // so the player can still collect.
     void RewardButton();
     // The plain reward: credited and saved at once, counted up, then the coin flight.
     void CollectButton();
     // The grant of the tripled reward's ad: credited and saved at once, counted up, then
     // the coin flight.
     void GiftAnimation();
-    // The ad of the tripled reward closed without the reward: both buttons answer again.
+    // No ad will grant the tripled reward: while the reward is still on offer both
+    // buttons answer again.
     void RewardNotEarned();
     // The reward rule, in 32-bit float arithmetic truncated toward zero: power x
     // multiplier (x 3 for the tripled reward, applied to the product). Amounts beyond the

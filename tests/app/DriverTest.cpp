@@ -93,6 +93,8 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --script " + path("escape.txt"), "unknown command 'cl\\x1b[2Jick'"},
         {"--headless --script " + path("binary.txt"), "binary.txt:1: unknown command"},
         {"--headless --script " + path("huge.txt"), "(200000 bytes)"},
+        {"--headless --ads fill=2", "fill=2"},
+        {"--headless --ads watch=maybe", "watch=maybe"},
     };
     write("shot.txt", "wait 1\nscreenshot " + path("nowhere/a.png") + "\n");
     write("long-wait.txt", "wait 1e30\nclick largePlayButton\n");
@@ -166,7 +168,7 @@ TEST_F(DriverTest, HelpListsTheOptions) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--script", "--log",
                                "--state-json", "--screenshot", "--autoplay", "--levels", "--verbose", "--stats", "--taps",
-                               "--choice"})
+                               "--choice", "--ads"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -205,15 +207,15 @@ TEST_F(DriverTest, StatsPrintTheFrameCountAndTheFrameTimes) {
 // The bot plays a whole level through the game's own level end: the line names the taps,
 // the panes, the multiplier and the reward, and the progress file holds the next level.
 TEST_F(DriverTest, TheBotPlaysAWholeLevelAndTheGameStartsTheNext) {
-    const Outcome r = glasspunch("--headless --autoplay --levels 1 --taps 6 --choice reward --data-dir " + path("data") +
-                                 " --state-json " + path("s.json"));
+    const Outcome r = glasspunch("--headless --autoplay --levels 1 --taps 6 --choice reward --ads off --data-dir " +
+                                 path("data") + " --state-json " + path("s.json"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::size_t at = r.output.find("level 1 episode 1 power ");
     ASSERT_NE(at, std::string::npos) << r.output;
     const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
     EXPECT_NE(line.find(" taps 6 panes "), std::string::npos) << line;
     EXPECT_NE(line.find(" multiplier "), std::string::npos) << line;
-    // No ad can be shown here: the bot asked for the tripled reward, then collected.
+    // No ad can come: the bot asked for the tripled reward, then collected.
     EXPECT_NE(line.find(" collect "), std::string::npos) << line;
     EXPECT_NE(line.find(" finished"), std::string::npos) << line;
     std::ifstream f(path("s.json"));
@@ -221,4 +223,59 @@ TEST_F(DriverTest, TheBotPlaysAWholeLevelAndTheGameStartsTheNext) {
     EXPECT_EQ(state["levelInfo"], 1) << "the coin flight started the next level";
     EXPECT_EQ(state["episode"], 1);
     EXPECT_GT(state["goldInfo"], 0);
+}
+
+// Headless, the simulated ad network keeps game time: a run with ads repeats exactly, and
+// with no ads at all the game plays on.
+TEST_F(DriverTest, AdsKeepGameTimeAndOffPlaysOn) {
+    auto run = [&](const std::string& ads, const std::string& name) {
+        fs::remove_all(path("data"));
+        const Outcome r = glasspunch("--headless --autoplay --worse-bot --levels 3 --seed 5 --ads " + ads +
+                                     " --data-dir " + path("data") + " --log " + path(name) + " --state-json " +
+                                     path(name + ".json"));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::ifstream f(path(name));
+        std::string log((std::istreambuf_iterator<char>(f)), {});
+        return log;
+    };
+    const std::string first = run("fill=1,latency=0.2,length=1", "a.log");
+    EXPECT_EQ(first, run("fill=1,latency=0.2,length=1", "b.log"));
+    EXPECT_NE(first.find("Reklamm i3"), std::string::npos) << first;
+    const std::string off = run("off", "off.log");
+    EXPECT_NE(off.find("Reklamm i4"), std::string::npos) << off;
+    EXPECT_EQ(off.find("Reklamm i3"), std::string::npos) << off;
+    std::ifstream f(path("off.log.json"));
+    const nlohmann::json state = nlohmann::json::parse(f);
+    EXPECT_EQ(state["interstitialLoaded"], false);
+    EXPECT_EQ(state["adOnScreen"], false);
+}
+
+// With the simulated ad network the bot's tripled reward comes through a rewarded ad
+// watched to its end, level after level; with no ads it collects and plays on.
+TEST_F(DriverTest, TheBotTakesTheTripledRewardThroughAnAd) {
+    struct Case {
+        std::string ads;
+        std::string taken;
+    } cases[] = {{"fill=1,latency=0.5,length=2", " reward "}, {"off", " collect "}};
+    for (const Case& c : cases) {
+        fs::remove_all(path("data"));
+        const Outcome r = glasspunch("--headless --autoplay --levels 3 --choice reward --ads " + c.ads +
+                                     " --data-dir " + path("data") + " --log " + path("run.log") + " --state-json " +
+                                     path("s.json"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int levels = 0;
+        for (std::size_t at = r.output.find("level "); at != std::string::npos; at = r.output.find("\nlevel ", at + 1)) {
+            const std::size_t from = r.output[at] == '\n' ? at + 1 : at;
+            const std::string line = r.output.substr(from, r.output.find('\n', from) - from);
+            EXPECT_NE(line.find(c.taken), std::string::npos) << c.ads << ": " << line;
+            ++levels;
+        }
+        EXPECT_EQ(levels, 3) << r.output;
+        std::ifstream f(path("s.json"));
+        const nlohmann::json state = nlohmann::json::parse(f);
+        EXPECT_EQ(state["levelInfo"], 3) << c.ads;
+        std::ifstream logFile(path("run.log"));
+        const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+        EXPECT_EQ(log.find("Reklamm YeahThisIs") != std::string::npos, c.ads != "off") << c.ads;
+    }
 }

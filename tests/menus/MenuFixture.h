@@ -1,13 +1,15 @@
 #pragma once
 // The real scene seen from the interface: vibrations and sounds recorded, presses by
 // object name as a player's tap (through the interface's pointer routing), the
-// interface managers and widgets at hand, and a scripted ad that a test "shows" and
-// later lets the player earn.
+// interface managers and widgets at hand, and a scripted ad network whose rewarded ads
+// are always loaded: a test sees which reward each shown ad was for and lets the player
+// earn it.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../scene/SceneFixture.h"
+#include "platform/ads/ScriptedAdNetwork.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudio.h"
@@ -46,11 +48,17 @@ protected:
         auto audio = std::make_unique<PlayLogAudio>();
         audioLog = audio.get();
         engine::Audio::setBackend(std::move(audio));
-        ADManager::rewardRequestHook = [this](int type) { adRequests.push_back(type); };
+        adNetwork = std::make_shared<engine::ScriptedAdNetwork>();
+        adNetwork->fillAtOnce = true;
+        adNetwork->onShow = [this](engine::AdFormat format) {
+            if (format == engine::AdFormat::Rewarded) adRequests.push_back(ADManager::Instance()->type);
+        };
+        engine::Ads::set(adNetwork);
     }
     void TearDown() override {
         SceneFixture::TearDown();
-        ADManager::rewardRequestHook = nullptr;
+        engine::Ads::set(nullptr);
+        adNetwork.reset();
         engine::Audio::setBackend(nullptr);
         engine::Vibrator::set(nullptr);
         vibrations = nullptr;
@@ -82,14 +90,14 @@ protected:
     }
     static bool shown(const engine::Ref<engine::Canvas>& c) { return c->isActiveAndEnabled(); }
 
-    // The scripted ad: the player watches the ad of the last request to the end.
+    // The player watches the shown rewarded ad to its end and closes it; the events
+    // reach the game at the next frame.
     void earnLastAd() {
         ASSERT_FALSE(adRequests.empty());
-        switch (adRequests.back()) {
-            case 0: ui().BoxLevelUpRewarded(); break;
-            case 1: ui().GoldLevelUpRewarded(); break;
-            default: FAIL() << "no grant for reward type " << adRequests.back();
-        }
+        adNetwork->raiseOpening();
+        adNetwork->raiseUserEarnedReward();
+        adNetwork->raiseClosed(engine::AdFormat::Rewarded);
+        frames(1);
     }
 
     // Game times at which a source's clip started playing.
@@ -109,5 +117,6 @@ protected:
 
     engine::RecordingVibrator* vibrations = nullptr;
     PlayLogAudio* audioLog = nullptr;
-    std::vector<int> adRequests;
+    std::shared_ptr<engine::ScriptedAdNetwork> adNetwork;
+    std::vector<int> adRequests;  // the reward type of every rewarded ad shown
 };

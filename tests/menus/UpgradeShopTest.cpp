@@ -203,14 +203,18 @@ TEST_F(UpgradeShopTest, PlayEndsTheAdOffer) {
 }
 
 TEST_F(UpgradeShopTest, WithoutAnAdToShowTheOfferPressChangesNothing) {
-    ADManager::rewardRequestHook = nullptr;  // the default: no ad network
+    adNetwork->fillAtOnce = false;  // no ad ever loads
     launchWith(100);
     ASSERT_TRUE(tap("buyingBoxButton"));
     const PlayerData before = prefs();
     ASSERT_TRUE(tap("buyingBoxButton"));
+    frames(1);
     EXPECT_EQ(prefs(), before);
     EXPECT_TRUE(anim().adsBoxActive);
     EXPECT_EQ(ui().boxLevelUpTMP->text, "Free");
+    EXPECT_TRUE(adRequests.empty());
+    EXPECT_TRUE(shown(ui().noAdCanvas)) << "the player is told that no ad came";
+    EXPECT_TRUE(boxButton().isInteractable()) << "the offer can be tried again";
 }
 
 // The price climbs along the list; past its end it goes round from the tenth entry.

@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "core/NumberFormat.h"
 #include "core/Tags.h"
+#include "platform/ads/ScriptedAdNetwork.h"
 #include "platform/animation/Animator.h"
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
@@ -40,8 +41,8 @@ namespace P = AnimatorParameters;
 class FinaleTest : public SceneFixture {
 protected:
     void TearDown() override {
-        ADManager::rewardRequestHook = nullptr;
         SceneFixture::TearDown();
+        engine::Ads::set(nullptr);
     }
 
     engine::PathFollower& runner() { return *game().characterSpline; }
@@ -401,13 +402,18 @@ TEST_F(FinaleTest, TheTripledRewardComesOnlyWithTheAd) {
     EXPECT_EQ(prefs().goldInfo, before + ui().collectCount);
 
     // An ad watched to its end grants the tripled amount.
-    ADManager::rewardRequestHook = [](int type) {
-        if (type == 2) UIManager::Instance()->GiftAnimation();
-    };
+    auto network = std::make_shared<engine::ScriptedAdNetwork>();
+    network->fillAtOnce = true;
+    engine::Ads::set(network);
     reachLevelEnd(70);
     seconds(0.5f);
     const int gold = prefs().goldInfo;
     ASSERT_TRUE(scene->system<engine::UISystem>().click("rewardButton"));
+    ASSERT_EQ(network->shows(engine::AdFormat::Rewarded), 1);
+    EXPECT_EQ(prefs().goldInfo, gold) << "nothing before the ad is watched";
+    network->raiseUserEarnedReward();
+    network->raiseClosed(engine::AdFormat::Rewarded);
+    frames(1);
     EXPECT_EQ(prefs().goldInfo, gold + ui().rewardCount);
     EXPECT_EQ(storedRecord().goldInfo, gold + ui().rewardCount);
     EXPECT_FALSE(AnimationManager::Instance()->collectButton->activeSelf());

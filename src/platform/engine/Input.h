@@ -32,15 +32,28 @@ public:
     const std::vector<Event>& frameEvents() const { return frameEvents_; }
 
     // Reading (game code). Button 0 is the primary pointer; others are never pressed.
-    bool getMouseButtonDown(int button) const { return button == 0 && down_; }
-    bool getMouseButton(int button) const { return button == 0 && held_; }
-    bool getMouseButtonUp(int button) const { return button == 0 && up_; }
+    bool getMouseButtonDown(int button) const { return button == 0 && gameDown_ && !blocked_; }
+    bool getMouseButton(int button) const { return button == 0 && held_ && !hiddenPress_ && !blocked_; }
+    bool getMouseButtonUp(int button) const { return button == 0 && gameUp_ && !blocked_; }
     Vec3 mousePosition() const { return {position_.x, position_.y, 0}; }
+
+    // While blocked (something full-screen covers the game, as an ad does on a phone)
+    // game code reads no press, hold or release; the events still reach the interface
+    // through frameEvents(). A press held when the block starts, or made under it, stays
+    // unseen until it is released, so the game never sees a drag jump.
+    void setBlocked(bool on) {
+        blocked_ = on;
+        if (on && held_) hiddenPress_ = true;
+    }
+    bool blocked() const { return blocked_; }
 
 private:
     std::vector<Event> queued_;
     std::vector<Event> frameEvents_;
-    bool down_ = false, held_ = false, up_ = false;
+    bool held_ = false;
+    bool gameDown_ = false, gameUp_ = false;  // this frame, as game code sees them
+    bool blocked_ = false;
+    bool hiddenPress_ = false;  // the press held now is not seen by game code
     Vec2 position_{0, 0};
     int screenW_ = 1080, screenH_ = 1920;
 };
