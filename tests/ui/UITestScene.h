@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -14,19 +13,10 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
+#include "support/SteppedScene.h"
 
-class UITest : public ::testing::Test {
+class UITest : public testsupport::SteppedScene {
 protected:
-    void SetUp() override {
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-        engine::Log::clearCapture();
-    }
-    void TearDown() override {
-        engine::Log::setCapture(false);
-        engine::Log::setStderr(true);
-    }
-
     engine::Canvas& layer(const std::string& name, int sortingOrder = 0, engine::GameObject* parent = nullptr) {
         auto& c = scene.createObject(name, parent).addComponent<engine::Canvas>();
         c.sortingOrder = sortingOrder;
@@ -68,7 +58,6 @@ protected:
         return s ? s->gameObject().name : "";
     }
 
-    engine::Scene scene;
     std::vector<std::string> clicks;
     std::vector<std::string> changes;
 };
