@@ -131,9 +131,9 @@ AdOverlay& buildAdOverlay(engine::Scene& scene) {
     overlay.hintText = text(scene, "Hint", poster, {0, -470}, {840, 60}, "", 40, {0.85f, 0.9f, 1.0f, 1});
 
     // Top bar: what this is on the left, the seconds left or the close button on the right.
-    GameObject& badge = widget(scene, "AdBadge", root, {-380, 850}, {260, 110});
+    GameObject& badge = widget(scene, "AdBadge", root, {-330, 850}, {360, 110});
     badge.addComponent<engine::Image>(engine::Sprite::make("panel"), Vec4{1.0f, 0.80f, 0.20f, 1});
-    overlay.titleText = text(scene, "adTitle", badge, {0, 0}, {250, 90}, "Ad", 52, {0.1f, 0.1f, 0.2f, 1});
+    overlay.titleText = text(scene, "adTitle", badge, {0, 0}, {330, 90}, "Ad", 46, {0.1f, 0.1f, 0.2f, 1});
     overlay.titleText->outlineColor = {0, 0, 0, 0};
 
     GameObject& count = widget(scene, "AdCountdown", root, {430, 850}, {130, 130});
