@@ -42,9 +42,6 @@ class MenuFixture : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        auto recording = std::make_unique<engine::RecordingVibrator>();
-        vibrations = recording.get();
-        engine::Vibrator::set(std::move(recording));
         auto audio = std::make_unique<PlayLogAudio>();
         audioLog = audio.get();
         engine::Audio::setBackend(std::move(audio));
@@ -60,8 +57,6 @@ protected:
         engine::Ads::set(nullptr);
         adNetwork.reset();
         engine::Audio::setBackend(nullptr);
-        engine::Vibrator::set(nullptr);
-        vibrations = nullptr;
         audioLog = nullptr;
     }
 
@@ -115,7 +110,6 @@ protected:
         return false;
     }
 
-    engine::RecordingVibrator* vibrations = nullptr;
     PlayLogAudio* audioLog = nullptr;
     std::shared_ptr<engine::ScriptedAdNetwork> adNetwork;
     std::vector<int> adRequests;  // the reward type of every rewarded ad shown

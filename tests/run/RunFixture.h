@@ -15,18 +15,6 @@
 
 class RunFixture : public SceneFixture {
 protected:
-    void SetUp() override {
-        SceneFixture::SetUp();
-        auto recording = std::make_unique<engine::RecordingVibrator>();
-        vibrations = recording.get();
-        engine::Vibrator::set(std::move(recording));
-    }
-    void TearDown() override {
-        SceneFixture::TearDown();
-        engine::Vibrator::set(nullptr);
-        vibrations = nullptr;
-    }
-
     // Builds the scene, presses play as a player does (so that the menu leaves and later
     // presses steer), and holds the runner at the start with the run on.
     void startRun(float power = 10) {
@@ -56,5 +44,4 @@ protected:
         return n;
     }
 
-    engine::RecordingVibrator* vibrations = nullptr;
 };

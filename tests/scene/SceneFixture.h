@@ -25,6 +25,8 @@
 #include "core/PlayerData.h"
 #include "core/SaveSystem.h"
 #include "platform/device/PersistentData.h"
+#include "platform/device/Vibrator.h"
+#include "platform/device/VibratorBackend.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -94,9 +96,14 @@ protected:
         engine::Log::setStderr(false);
         engine::Log::setCapture(true);
         engine::Log::clearCapture();
+        auto recording = std::make_unique<engine::RecordingVibrator>();
+        vibrations = recording.get();
+        engine::Vibrator::set(std::move(recording));
     }
     void TearDown() override {
         scene.reset();
+        engine::Vibrator::set(nullptr);
+        vibrations = nullptr;
         engine::Log::setCapture(false);
         engine::Log::clearCapture();
         engine::Log::setStderr(true);
@@ -169,4 +176,5 @@ protected:
 
     std::unique_ptr<engine::Scene> scene;
     std::string dataDir;
+    engine::RecordingVibrator* vibrations = nullptr;  // every vibration the game asked for
 };

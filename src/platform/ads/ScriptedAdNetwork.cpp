@@ -79,6 +79,33 @@ void ScriptedAdNetwork::completeInitialization() {
     if (done) done(InitializationStatus{});
 }
 
+// Counts the calls; a load is answered at once when the network fills at once (a
+// rewarded ad says so through its loaded event) and a show uses the ad up.
+std::function<void(const char*)> ScriptedAdNetwork::callsOf(std::weak_ptr<Record> weak, AdFormat format) {
+    const char* kind = format == AdFormat::Rewarded ? " rewarded" : " interstitial";
+    return [this, weak, format, kind](const char* what) {
+        auto r = weak.lock();
+        log(std::string(what) + kind);
+        const std::string call = what;
+        bool answer = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (call == "load") {
+                ++r->loads;
+                answer = fillAtOnce && !r->loaded;
+                if (answer) r->loaded = true;
+            } else if (call == "show") {
+                ++r->shows;
+                r->loaded = false;
+            } else if (call == "destroy") {
+                r->destroyed = true;
+            }
+        }
+        if (answer && r->rewarded) r->rewarded->loaded.raise();
+        if (call == "show" && onShow) onShow(format);
+    };
+}
+
 std::unique_ptr<InterstitialAd> ScriptedAdNetwork::createInterstitial(const std::string& adUnitId) {
     log("createInterstitial " + adUnitId);
     auto record = std::make_shared<Record>();
@@ -91,27 +118,7 @@ std::unique_ptr<InterstitialAd> ScriptedAdNetwork::createInterstitial(const std:
         std::lock_guard lock(mutex_);
         records_.push_back(record);
     }
-    std::weak_ptr<Record> weak = record;
-    return std::make_unique<ScriptedInterstitial>(*this, record, [this, weak](const char* what) {
-        auto r = weak.lock();
-        log(std::string(what) + " interstitial");
-        const std::string call = what;
-        bool answer = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (call == "load") {
-                ++r->loads;
-                answer = fillAtOnce;
-                if (answer) r->loaded = true;
-            } else if (call == "show") {
-                ++r->shows;
-                r->loaded = false;
-            } else if (call == "destroy") {
-                r->destroyed = true;
-            }
-        }
-        if (call == "show" && onShow) onShow(AdFormat::Interstitial);
-    });
+    return std::make_unique<ScriptedInterstitial>(*this, record, callsOf(record, AdFormat::Interstitial));
 }
 
 std::unique_ptr<RewardedAd> ScriptedAdNetwork::createRewarded(const std::string& adUnitId) {
@@ -131,28 +138,7 @@ std::unique_ptr<RewardedAd> ScriptedAdNetwork::createRewarded(const std::string&
         std::lock_guard lock(mutex_);
         records_.push_back(record);
     }
-    std::weak_ptr<Record> weak = record;
-    return std::make_unique<ScriptedRewarded>(*this, record, [this, weak](const char* what) {
-        auto r = weak.lock();
-        log(std::string(what) + " rewarded");
-        const std::string call = what;
-        bool answer = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (call == "load") {
-                ++r->loads;
-                answer = fillAtOnce && !r->loaded;
-                if (answer) r->loaded = true;
-            } else if (call == "show") {
-                ++r->shows;
-                r->loaded = false;
-            } else if (call == "destroy") {
-                r->destroyed = true;
-            }
-        }
-        if (answer) r->rewarded->loaded.raise();
-        if (call == "show" && onShow) onShow(AdFormat::Rewarded);
-    });
+    return std::make_unique<ScriptedRewarded>(*this, record, callsOf(record, AdFormat::Rewarded));
 }
 
 std::vector<std::string> ScriptedAdNetwork::calls() const {

@@ -51,6 +51,8 @@ public:
 private:
     std::shared_ptr<Record> latest(AdFormat format) const;
     void log(std::string call);
+    // What a scripted ad of that record does when the manager calls it ("load", "show", "destroy").
+    std::function<void(const char*)> callsOf(std::weak_ptr<Record> record, AdFormat format);
 
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;

@@ -291,26 +291,15 @@ namespace {
 
 using Core = SimulatedAdNetwork::Core;
 
-class SimulatedInterstitial final : public InterstitialAd {
+// Either kind of ad over its slot of the network's core; the slot holds the events of
+// its kind.
+template <class Ad>
+class SimulatedAd final : public Ad {
 public:
-    SimulatedInterstitial(std::shared_ptr<Core> core, std::shared_ptr<Core::Slot> slot)
-        : InterstitialAd(slot->interstitial), core_(std::move(core)), slot_(std::move(slot)) {}
-    ~SimulatedInterstitial() override { destroy(); }
-    void loadAd(const AdRequest&) override { core_->load(slot_); }
-    bool isLoaded() const override { return core_->isLoaded(slot_); }
-    void show() override { core_->show(slot_); }
-    void destroy() override { core_->destroy(slot_); }
-
-private:
-    std::shared_ptr<Core> core_;
-    std::shared_ptr<Core::Slot> slot_;
-};
-
-class SimulatedRewarded final : public RewardedAd {
-public:
-    SimulatedRewarded(std::shared_ptr<Core> core, std::shared_ptr<Core::Slot> slot)
-        : RewardedAd(slot->rewarded), core_(std::move(core)), slot_(std::move(slot)) {}
-    ~SimulatedRewarded() override { destroy(); }
+    template <class Events>
+    SimulatedAd(std::shared_ptr<Core> core, std::shared_ptr<Core::Slot> slot, std::shared_ptr<Events> events)
+        : Ad(std::move(events)), core_(std::move(core)), slot_(std::move(slot)) {}
+    ~SimulatedAd() override { destroy(); }
     void loadAd(const AdRequest&) override { core_->load(slot_); }
     bool isLoaded() const override { return core_->isLoaded(slot_); }
     void show() override { core_->show(slot_); }
@@ -340,14 +329,16 @@ std::unique_ptr<InterstitialAd> SimulatedAdNetwork::createInterstitial(const std
     auto slot = std::make_shared<Core::Slot>();
     slot->format = AdFormat::Interstitial;
     slot->interstitial = std::make_shared<InterstitialAdEvents>();
-    return std::make_unique<SimulatedInterstitial>(core_, std::move(slot));
+    auto events = slot->interstitial;
+    return std::make_unique<SimulatedAd<InterstitialAd>>(core_, std::move(slot), std::move(events));
 }
 
 std::unique_ptr<RewardedAd> SimulatedAdNetwork::createRewarded(const std::string&) {
     auto slot = std::make_shared<Core::Slot>();
     slot->format = AdFormat::Rewarded;
     slot->rewarded = std::make_shared<RewardedAdEvents>();
-    return std::make_unique<SimulatedRewarded>(core_, std::move(slot));
+    auto events = slot->rewarded;
+    return std::make_unique<SimulatedAd<RewardedAd>>(core_, std::move(slot), std::move(events));
 }
 
 void SimulatedAdNetwork::advance(double seconds) { core_->advance(seconds); }
