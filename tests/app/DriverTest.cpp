@@ -2,6 +2,8 @@
 // errors, the state file.
 #include <gtest/gtest.h>
 
+#include "GameProcess.h"
+
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,36 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-Outcome glasspunch(const std::string& args, const std::string& folder = "") {
-    Outcome r;
-    const std::string cmd = (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(GP_GLASSPUNCH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-class DriverTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("glasspunch-driver-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-    fs::path dir;
-};
+using DriverTest = FolderTest;
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // pending, --store picks the simulated store's answer.
 #include <gtest/gtest.h>
 
+#include "GameProcess.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -12,33 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;  // standard output only
-};
+using ServicesDriverTest = FolderTest;
 
-Outcome glasspunchOut(const std::string& args) {
-    Outcome r;
-    FILE* p = popen((std::string(GP_GLASSPUNCH) + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-class ServicesDriverTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("glasspunch-services-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
-};
+// What the game prints on standard output alone.
+Outcome glasspunchOut(const std::string& args) { return glasspunch(args, "", false); }
 
 }  // namespace
 
@@ -46,21 +25,21 @@ TEST_F(ServicesDriverTest, RemindersListsTheLastLaunchsThreeVerbatim) {
     const std::string data = " --data-dir " + (dir / "data").string();
     Outcome listed = glasspunchOut("--reminders" + data);
     ASSERT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.out.rfind("0 pending reminders", 0), 0u) << listed.out;
+    EXPECT_EQ(listed.output.rfind("0 pending reminders", 0), 0u) << listed.output;
 
     ASSERT_EQ(glasspunchOut("--headless --seconds 1.2" + data).exitCode, 0);
     EXPECT_TRUE(fs::exists(dir / "data" / "icon_0.png"));
     EXPECT_TRUE(fs::exists(dir / "data" / "icon_1.png"));
     listed = glasspunchOut("--reminders" + data);
     ASSERT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.out.rfind("3 pending reminders", 0), 0u) << listed.out;
+    EXPECT_EQ(listed.output.rfind("3 pending reminders", 0), 0u) << listed.output;
     for (const char* line : {"channel 0 (8 Hours)\t", "channel 1 (24 Hours)\t", "channel 2 (48 Hours)\t",
                              "\tWe miss you 🙂\t", "\tWhere have you been? 😔\t", "\tAre you ready? 😎\t"})
-        EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+        EXPECT_NE(listed.output.find(line), std::string::npos) << line << "\n" << listed.output;
 
     // A launch closed within its first second leaves nothing pending.
     ASSERT_EQ(glasspunchOut("--headless --seconds 0.5" + data).exitCode, 0);
-    EXPECT_EQ(glasspunchOut("--reminders" + data).out.rfind("0 pending reminders", 0), 0u);
+    EXPECT_EQ(glasspunchOut("--reminders" + data).output.rfind("0 pending reminders", 0), 0u);
 }
 
 TEST_F(ServicesDriverTest, StoreTakesOnlyItsThreeAnswers) {
