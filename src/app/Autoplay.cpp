@@ -47,24 +47,34 @@ struct Ahead {
     const engine::GameObject* gate;  // the gate a panel belongs to
 };
 
-// Sideways offset and path distance of a world point near the path between from and to.
-bool locate(const engine::Path& path, const engine::Vec3& p, float from, float to, float& distance, float& offset) {
+// The points of the path every half unit from `from` to `to` (clamped to the path): the
+// window the bot reads this frame, sampled once for everything in it.
+void sampleWindow(const engine::Path& path, float from, float to, std::vector<PathSample>& out) {
+    out.clear();
+    const float end = std::min(to, path.length());
+    for (float s = std::max(0.0f, from); s <= end; s += 0.5f) out.push_back({s, path.pointAt(s)});
+}
+
+// Sideways offset and path distance of a world point near the sampled window of the path.
+bool locate(const engine::Path& path, const std::vector<PathSample>& window, const engine::Vec3& p, float& distance,
+            float& offset) {
     float best = std::numeric_limits<float>::max();
-    for (float s = std::max(0.0f, from); s <= std::min(to, path.length()); s += 0.5f) {
-        const engine::Vec3 q = path.pointAt(s);
+    for (const PathSample& sample : window) {
+        const engine::Vec3& q = sample.point;
         const float d = (q.x - p.x) * (q.x - p.x) + (q.z - p.z) * (q.z - p.z);
         if (d < best) {
             best = d;
-            distance = s;
+            distance = sample.distance;
         }
     }
     if (best == std::numeric_limits<float>::max()) return false;
     const engine::Vec3 t = path.tangentAt(distance);
     // The nearest point of the window must be the point beside p, not the window's end
     // (something before or beyond the window).
-    if (std::abs(glm::dot(p - path.pointAt(distance), t)) > 0.5f) return false;
+    const engine::Vec3 at = path.pointAt(distance);
+    if (std::abs(glm::dot(p - at, t)) > 0.5f) return false;
     const engine::Vec3 right = glm::normalize(glm::cross(engine::kUp, t));
-    offset = glm::dot(p - path.pointAt(distance), right);
+    offset = glm::dot(p - at, right);
     return true;
 }
 
@@ -138,13 +148,20 @@ float Autoplay::targetOffset(float power) const {
         collect(level, tagged_.panels, panels, Tags::obstacle);
         collect(level, tagged_.enemies, enemies, Tags::enemy);
         const engine::Vec3 runner = path.pointAt(here);
+        // The window is sampled once, when the first thing in reach needs it.
+        bool sampled = false;
+        auto window = [&]() -> const std::vector<PathSample>& {
+            if (!sampled) sampleWindow(path, here - kPassed, here + kLookAhead, window_);
+            sampled = true;
+            return window_;
+        };
         auto outOfReach = [&](const engine::Vec3& p) {
             return (p.x - runner.x) * (p.x - runner.x) + (p.z - runner.z) * (p.z - runner.z) > kReach * kReach;
         };
         for (const engine::GameObject* p : panels) {
             float d, x;
             if (outOfReach(p->position())) continue;
-            if (!locate(path, p->position(), here - kPassed, here + kLookAhead, d, x) || d < here - kPassed) continue;
+            if (!locate(path, window(), p->position(), d, x) || d < here - kPassed) continue;
             std::string text;
             if (p->childCount() > 0)
                 if (auto* label = p->child(0).getComponent<engine::TextLabel>()) text = label->text;
@@ -153,9 +170,9 @@ float Autoplay::targetOffset(float power) const {
         for (const engine::GameObject* e : enemies) {
             float d, x;
             // One that was punched already flies off above or below the road.
-            if (std::abs(e->position().y - path.pointAt(here).y) > 1.5f) continue;
+            if (std::abs(e->position().y - runner.y) > 1.5f) continue;
             if (outOfReach(e->position())) continue;
-            if (!locate(path, e->position(), here - kPassed, here + kLookAhead, d, x) || d < here - kPassed) continue;
+            if (!locate(path, window(), e->position(), d, x) || d < here - kPassed) continue;
             ahead.push_back({d, x, {}, true, nullptr});
         }
     }

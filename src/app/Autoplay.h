@@ -15,6 +15,12 @@
 
 namespace glasspunch {
 
+// A point of the path and its distance along it.
+struct PathSample {
+    float distance;
+    engine::Vec3 point;
+};
+
 class Autoplay {
 public:
     struct Settings {
@@ -84,6 +90,7 @@ private:
         std::vector<engine::Ref<engine::GameObject>> panels, enemies;
     };
     mutable Tagged tagged_;
+    mutable std::vector<PathSample> window_;  // this frame's samples of the track ahead
 };
 
 }  // namespace glasspunch

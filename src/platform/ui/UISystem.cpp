@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <typeinfo>
 
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
@@ -61,8 +62,10 @@ struct Walk {
 };
 
 // Walks a layer top-down once, in drawing order; each object's components are looked
-// at once, so a press costs one pass over the layer.
-void collect(const GameObject& o, Walk walk, bool layerRoot, std::vector<Candidate>& out) {
+// at once, so a press costs one pass over the layer. What a component is to the
+// interface comes from the system's table of component types (one lookup of its type,
+// no chain of casts).
+void collect(const GameObject& o, Walk walk, bool layerRoot, WidgetKinds& kinds, std::vector<Candidate>& out) {
     if (!o.activeSelf()) return;
     if (!layerRoot) walk.toCanvas = walk.toCanvas * localCanvasAffine(o);
     Vec2 lo{-50, -50}, hi{50, 50};
@@ -71,20 +74,33 @@ void collect(const GameObject& o, Walk walk, bool layerRoot, std::vector<Candida
     for (int i = 0; i < o.componentCount(); ++i) {
         Component& c = o.componentAt(i);
         if (c.pendingDestroy()) continue;
-        if (auto* s = dynamic_cast<Selectable*>(&c)) {
-            out.push_back({&o, s, {}, {}, {}, false, false, 0});
-        } else if (auto* r = dynamic_cast<UIRect*>(&c)) {
-            lo = r->localMin();
-            hi = r->localMax();
-        } else if (auto* img = dynamic_cast<Image*>(&c)) {
-            blocking = blocking || (img->raycastTarget && img->enabled());
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(&c)) {
-            if (g->enabled()) {
-                walk.alpha *= std::isfinite(g->alpha) ? std::clamp(g->alpha, 0.0f, 1.0f) : 0.0f;
-                walk.groupsAllow = walk.groupsAllow && g->interactable && g->alpha > 0;
+        switch (kinds.of(c)) {
+            case WidgetKinds::Kind::Selectable:
+                out.push_back({&o, static_cast<Selectable*>(&c), {}, {}, {}, false, false, 0});
+                break;
+            case WidgetKinds::Kind::Rect: {
+                auto& r = static_cast<UIRect&>(c);
+                lo = r.localMin();
+                hi = r.localMax();
+                break;
             }
-        } else if (auto* cv = dynamic_cast<Canvas*>(&c)) {
-            walk.shown = walk.shown && cv->enabled();
+            case WidgetKinds::Kind::Image: {
+                auto& img = static_cast<Image&>(c);
+                blocking = blocking || (img.raycastTarget && img.enabled());
+                break;
+            }
+            case WidgetKinds::Kind::Group: {
+                auto& g = static_cast<CanvasGroup&>(c);
+                if (g.enabled()) {
+                    walk.alpha *= std::isfinite(g.alpha) ? std::clamp(g.alpha, 0.0f, 1.0f) : 0.0f;
+                    walk.groupsAllow = walk.groupsAllow && g.interactable && g.alpha > 0;
+                }
+                break;
+            }
+            case WidgetKinds::Kind::Canvas:
+                walk.shown = walk.shown && static_cast<Canvas&>(c).enabled();
+                break;
+            case WidgetKinds::Kind::Other: break;
         }
     }
     if (blocking) out.push_back({&o, nullptr, {}, {}, {}, false, false, 0});
@@ -97,7 +113,20 @@ void collect(const GameObject& o, Walk walk, bool layerRoot, std::vector<Candida
         cand.groupsAllow = walk.groupsAllow;
         cand.alpha = walk.alpha;
     }
-    for (int i = 0; i < o.childCount(); ++i) collect(o.child(i), walk, false, out);
+    for (int i = 0; i < o.childCount(); ++i) collect(o.child(i), walk, false, kinds, out);
+}
+
+// The buttons and toggles on objects with this name that the full walk would find, in
+// the same order; only the objects of that name have their components looked at.
+void collectNamed(const GameObject& o, const std::string& name, WidgetKinds& kinds, std::vector<Selectable*>& out) {
+    if (!o.activeSelf()) return;
+    if (o.name == name)
+        for (int i = 0; i < o.componentCount(); ++i) {
+            Component& c = o.componentAt(i);
+            if (!c.pendingDestroy() && kinds.of(c) == WidgetKinds::Kind::Selectable)
+                out.push_back(static_cast<Selectable*>(&c));
+        }
+    for (int i = 0; i < o.childCount(); ++i) collectNamed(o.child(i), name, kinds, out);
 }
 
 // The walk state at a layer's root object, from what lies above it.
@@ -110,9 +139,9 @@ Walk layerStart(const GameObject& root) {
     return w;
 }
 
-void collectLayer(const GameObject& root, std::vector<Candidate>& out) {
+void collectLayer(const GameObject& root, WidgetKinds& kinds, std::vector<Candidate>& out) {
     if (!root.activeInHierarchy()) return;
-    collect(root, layerStart(root), true, out);
+    collect(root, layerStart(root), true, kinds, out);
 }
 
 // The button or toggle that receives a press on a blocking image: the nearest at or
@@ -126,6 +155,23 @@ Selectable* handlerAbove(const GameObject& o) {
 }
 
 }  // namespace
+
+// --- component types --------------------------------------------------------------------
+
+WidgetKinds::Kind WidgetKinds::of(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    for (const auto& [known, kind] : table_)
+        if (known == type) return kind;
+    // The first of the interface's roles the type has, in the order the walk asks.
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const Selectable*>(&c)) kind = Kind::Selectable;
+    else if (dynamic_cast<const UIRect*>(&c)) kind = Kind::Rect;
+    else if (dynamic_cast<const Image*>(&c)) kind = Kind::Image;
+    else if (dynamic_cast<const CanvasGroup*>(&c)) kind = Kind::Group;
+    else if (dynamic_cast<const Canvas*>(&c)) kind = Kind::Canvas;
+    table_.emplace_back(type, kind);
+    return kind;
+}
 
 // --- layers ---------------------------------------------------------------------------
 
@@ -200,7 +246,7 @@ Selectable* UISystem::hitTest(Vec2 p) const {
         const GameObject& root = canvas->gameObject();
         if (!canvas->enabled()) continue;
         candidates.clear();
-        collectLayer(root, candidates);
+        collectLayer(root, kinds_, candidates);
         for (auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
             if (!c->shown) continue;
             if (c->widget) {
@@ -288,9 +334,9 @@ namespace {
 // Calls fn for every candidate widget of the layers, in hierarchy order. The widgets are
 // gathered first, so fn may look at the interface freely.
 template <class Fn>
-void forEachWidget(const std::vector<Canvas*>& layers, Fn&& fn) {
+void forEachWidget(const std::vector<Canvas*>& layers, WidgetKinds& kinds, Fn&& fn) {
     std::vector<Candidate> candidates;
-    for (Canvas* layer : layers) collectLayer(layer->gameObject(), candidates);
+    for (Canvas* layer : layers) collectLayer(layer->gameObject(), kinds, candidates);
     for (auto& c : candidates)
         if (c.widget) fn(*c.widget);
 }
@@ -305,15 +351,17 @@ std::vector<Canvas*> UISystem::layersInHierarchyOrder() const {
 
 std::vector<Selectable*> UISystem::widgetsByName(const std::string& objectName) const {
     std::vector<Selectable*> out;
-    forEachWidget(layersInHierarchyOrder(), [&](Selectable& s) {
-        if (s.gameObject().name == objectName) out.push_back(&s);
-    });
+    const std::size_t count = sortedLayers(false);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GameObject& root = layers_[i].canvas->gameObject();
+        if (root.activeInHierarchy()) collectNamed(root, objectName, kinds_, out);
+    }
     return out;
 }
 
 std::vector<UISystem::WidgetInfo> UISystem::widgets() const {
     std::vector<WidgetInfo> out;
-    forEachWidget(layersInHierarchyOrder(), [&](Selectable& s) {
+    forEachWidget(layersInHierarchyOrder(), kinds_, [&](Selectable& s) {
         WidgetInfo info;
         info.name = s.gameObject().name;
         info.kind = kindOf(s);

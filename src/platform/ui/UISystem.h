@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Input.h"
@@ -23,6 +25,17 @@
 #include "platform/ui/UILayout.h"
 
 namespace engine {
+
+// What each component type is to the interface walk, found once per type (by its most
+// derived type) and kept: the walk of a layer then costs no casts.
+class WidgetKinds {
+public:
+    enum class Kind { Selectable, Rect, Image, Group, Canvas, Other };
+    Kind of(const Component& c);
+
+private:
+    std::vector<std::pair<const std::type_info*, Kind>> table_;
+};
 
 class UISystem : public SceneSystem {
 public:
@@ -97,6 +110,7 @@ private:
     mutable std::vector<Layer> layers_;
     mutable std::vector<const GameObject*> layerRoots_;
     std::vector<Input::Event> events_;
+    mutable WidgetKinds kinds_;
 };
 
 }  // namespace engine
