@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -93,13 +94,36 @@ void GameManager::LevelCreating() {
     startRoutine(GiantTranform());
 }
 
+engine::Ref<engine::GameObject> GameManager::episodeTemplate(int index) {
+    if (index < 0 || index >= static_cast<int>(splineObject.size())) return {};
+    engine::Ref<engine::GameObject>& slot = splineObject[static_cast<std::size_t>(index)];
+    if (!slot && buildSplineObject) {
+        try {
+            if (engine::GameObject* built = buildSplineObject(index)) slot = *built;
+        } catch (const std::exception& e) {
+            engine::Log::error(std::string("GameManager could not build episode template ") + std::to_string(index) +
+                               ": " + e.what());
+        }
+    }
+    return slot;
+}
+
 void GameManager::BuildEpisode(int index) {
-    if (index < 0 || index >= static_cast<int>(splineObject.size()) || !splineObject[static_cast<std::size_t>(index)]) {
+    const engine::Ref<engine::GameObject> track = episodeTemplate(index);
+    if (!track) {
         engine::Log::error("GameManager has no episode template " + std::to_string(index) + " (it holds " +
                            std::to_string(splineObject.size()) + ")");
         return;
     }
-    engine::GameObject& level = scene().instantiate(*splineObject[static_cast<std::size_t>(index)], splineParent.get());
+    engine::GameObject& level = scene().instantiate(*track, splineParent.get());
+    // Only the template of the level in play is kept (a restart builds from it again);
+    // the others are built anew when a level needs them.
+    if (buildSplineObject)
+        for (std::size_t i = 0; i < splineObject.size(); ++i)
+            if (static_cast<int>(i) != index && splineObject[i]) {
+                scene().destroy(*splineObject[i]);
+                splineObject[i] = {};
+            }
     splineLevel = level;
     level.setPosition({0, 0, 0});
     const engine::Ref<engine::Path> path = level.getComponent<engine::Path>();

@@ -2,6 +2,7 @@
 // The game manager: builds each level's track from its episode template, chooses the
 // sky, and runs a run from the start to a loss, to the finale or to a reset. It holds
 // the values of the run that the track and the interface read.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ public:
     bool gameOver = true;  // no run in progress
     float scalePunch = 1.0f;
     int extraGoldValue = 0;                               // gold per runner enemy hit
-    std::vector<engine::Ref<engine::GameObject>> splineObject;  // episode templates, in level order
+    // Episode templates, in level order. A template is built when a level needs it
+    // (through buildSplineObject) and only the current level's is kept.
+    std::vector<engine::Ref<engine::GameObject>> splineObject;
+    // Builds the template of an episode (the scene's own builder); may throw.
+    std::function<engine::GameObject*(int index)> buildSplineObject;
     engine::Ref<engine::GameObject> splineLevel;          // the current level instance
     engine::Ref<engine::GameObject> splineParent;         // parent of every level instance
     engine::Ref<engine::Transform> giantTransform;        // the giant of the current level
@@ -56,6 +61,9 @@ public:
     engine::Ref<engine::Animator> giantEnemyAnimator;  // the flying giant's animator
     engine::Ref<engine::GameObject> giantDancer;       // the dancing giant shown before the hit
 
+    // The template of an episode, built now if it is not there; empty for an index out
+    // of range or when it cannot be built.
+    engine::Ref<engine::GameObject> episodeTemplate(int index);
     // Builds the level of the progress record: the sky every third level, then the
     // episode (levels 1 to 15 in order, later ones drawn at random), then binds its giant.
     void LevelCreating();

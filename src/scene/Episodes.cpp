@@ -260,6 +260,28 @@ std::vector<Episode> loadAll(const std::string& folder) {
     return episodes;
 }
 
+void checkPlacements(engine::Scene& scene, const std::vector<Episode>& episodes) {
+    // The path is measured as the template's own path measures it, on a scratch object.
+    engine::GameObject& scratch = scene.createTemplate("EpisodeCheck");
+    auto& path = scratch.addComponent<engine::Path>();
+    try {
+        for (const Episode& episode : episodes) {
+            path.setControlPoints(episode.points);
+            const float length = path.length();
+            for (std::size_t i = 0; i < episode.gates.size(); ++i)
+                checkDistance(episode, episode.gates[i].distance, length, item("gates", i));
+            for (std::size_t i = 0; i < episode.enemies.size(); ++i)
+                checkDistance(episode, episode.enemies[i].distance, length, item("enemies", i));
+            for (std::size_t i = 0; i < episode.props.size(); ++i)
+                checkDistance(episode, episode.props[i].distance, length, item("props", i));
+        }
+    } catch (...) {
+        scene.destroy(scratch);
+        throw;
+    }
+    scene.destroy(scratch);
+}
+
 engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, int index, engine::GameObject& endRing) {
     char name[64];
     std::snprintf(name, sizeof name, "Episode%02d", index + 1);

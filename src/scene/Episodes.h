@@ -90,6 +90,11 @@ Episode load(const std::string& path);
 // Reads the 15 episodes of a folder, in level order.
 std::vector<Episode> loadAll(const std::string& folder);
 
+// Checks that every gate, enemy and prop of the episodes lies inside its path. Throws
+// std::runtime_error with one line "<source>: <what is wrong>" (the same as
+// buildTemplate would, so that a bad track stops the start, not a later level).
+void checkPlacements(engine::Scene& scene, const std::vector<Episode>& episodes);
+
 // Builds the template of an episode: its path, its LevelGenerate (placing `endRing`),
 // the road, the gates, the enemies and the props. Throws std::runtime_error naming the
 // file when a distance lies outside the path.

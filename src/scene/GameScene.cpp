@@ -1,5 +1,6 @@
 #include "scene/GameScene.h"
 
+#include <memory>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -152,7 +153,15 @@ GameObject& buildEndRing(Scene& scene, GameObject& pane) {
 // The sound manager with its thirteen sources, one child each, wired before the manager
 // is created (it lists its sources then). The music loops and starts with the scene.
 SoundManager& buildSoundManager(Scene& scene) {
-    const glasspunch::GameSounds sounds = glasspunch::GameSounds::build();
+    glasspunch::GameSounds sounds = glasspunch::GameSounds::build();
+    // Without a sound device the sources only keep time: they get the clips' lengths,
+    // not their samples.
+    if (!engine::Audio::backend().playsSamples())
+        for (engine::AudioClipPtr* clip :
+             {&sounds.buttonClick, &sounds.gameEndSound, &sounds.blueSound, &sounds.redSound, &sounds.levelUpSound,
+              &sounds.inRingSound, &sounds.punchSound, &sounds.glassCrash, &sounds.clickSound, &sounds.floorSound,
+              &sounds.UUUSound, &sounds.coinSound, &sounds.gameInMusic})
+            *clip = engine::AudioClip::timingOnly(**clip);
     GameObject& object = scene.createObject("SoundManager");
     object.setActive(false);
     auto& manager = object.addComponent<SoundManager>();
@@ -186,7 +195,9 @@ SoundManager& buildSoundManager(Scene& scene) {
 
 void buildGameScene(Scene& scene, const GameConfig& config) {
     registerGameArt();
-    const std::vector<Episodes::Episode> episodes = Episodes::loadAll(config.assetsFolder + "/episodes");
+    auto episodes = std::make_shared<const std::vector<Episodes::Episode>>(
+        Episodes::loadAll(config.assetsFolder + "/episodes"));
+    Episodes::checkPlacements(scene, *episodes);
 
     for (const char* tag : Tags::all) scene.declareTag(tag);
     engine::RenderSettings& render = engine::RenderSettings::of(scene);
@@ -269,11 +280,15 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
 
     GameObject& levels = scene.createObject("Levels");
 
-    // Templates: the glass pane, the end ring and the 15 episodes.
+    // Templates: the glass pane, the end ring and the 15 episodes, each built when a
+    // level needs it.
     GameObject& pane = buildGlassPane(scene);
     GameObject& ring = buildEndRing(scene, pane);
-    for (int i = 0; i < Episodes::kCount; ++i)
-        game.splineObject.emplace_back(Episodes::buildTemplate(scene, episodes[static_cast<std::size_t>(i)], i, ring));
+    game.splineObject.resize(episodes->size());
+    game.buildSplineObject = [&scene, episodes, endRing = engine::Ref<GameObject>(ring)](int i) -> GameObject* {
+        if (i < 0 || i >= static_cast<int>(episodes->size()) || !endRing) return nullptr;
+        return &Episodes::buildTemplate(scene, (*episodes)[static_cast<std::size_t>(i)], i, *endRing);
+    };
 
     // The interface: every screen layer, its widgets and their bindings.
     buildInterface(scene, cameraObject);

@@ -87,7 +87,7 @@ TEST_F(EpisodesTest, TheTracksLeaveRoomBetweenWhatTheRunnerMeets) {
 TEST_F(EpisodesTest, ABuiltTrackCarriesItsGatesEnemiesAndRing) {
     build();
     const Episodes::Episode data = Episodes::load(episodesFolder() + "/" + Episodes::fileName(4));
-    const engine::GameObject& track = *game().splineObject[4];
+    const engine::GameObject& track = *game().episodeTemplate(4);
     EXPECT_TRUE(track.isTemplate());
     const engine::Path& path = *track.getComponent<engine::Path>();
     EXPECT_EQ(path.controlPoints, data.points);

@@ -68,7 +68,7 @@ TEST_F(ScenerySightTest, NoPropStandsBetweenTheCameraAndTheRunnerOnAnyTrack) {
     const Vec3 fromRunner = game().mainCamera->position() - game().characterObj->position();
     for (std::size_t e = 0; e < game().splineObject.size(); ++e) {
         SCOPED_TRACE(testing::Message() << "episode " << e + 1);
-        GameObject& level = scene->instantiate(*game().splineObject[e], game().splineParent.get());
+        GameObject& level = scene->instantiate(*game().episodeTemplate(static_cast<int>(e)), game().splineParent.get());
         level.setPosition({0, 0, 0});
         frames(1);
         std::vector<Box> boxes;

@@ -19,6 +19,9 @@ public:
     virtual bool isOpen() const = 0;
     virtual std::string name() const = 0;
     virtual std::string lastError() const { return {}; }
+    // False for a backend that never sounds a sample and only keeps time: clips for it
+    // may be timing-only (AudioClip::timingOnly).
+    virtual bool playsSamples() const { return true; }
 
     // A channel for one source; -1 when none can be had.
     virtual int allocateChannel() = 0;

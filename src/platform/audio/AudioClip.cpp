@@ -11,6 +11,13 @@ AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> sample
     if (sampleRate <= 0 || sampleRate > 384000)
         throw std::invalid_argument("audio clip '" + name_ + "': bad sample rate " + std::to_string(sampleRate));
     for (float& s : samples_) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+    count_ = samples_.size();
+}
+
+std::shared_ptr<const AudioClip> AudioClip::timingOnly(const AudioClip& clip) {
+    auto copy = std::make_shared<AudioClip>(clip.name_, clip.sampleRate_, std::vector<float>{});
+    copy->count_ = clip.count_;
+    return copy;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::create(std::string name, int sampleRate, std::vector<float> samples) {

@@ -27,6 +27,7 @@ public:
     bool open() override { return true; }
     bool isOpen() const override { return true; }
     std::string name() const override { return "silent audio"; }
+    bool playsSamples() const override { return false; }
     int allocateChannel() override;
     void freeChannel(int channel) override;
     void play(int channel, const AudioClipPtr& clip, bool loop) override;
