@@ -1,5 +1,5 @@
 // Start-up cost of the game's sounds: synthesizing every clip, and converting them for
-// the sound device (SDL_mixer on the dummy driver).
+// the sound device (SDL's dummy driver).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

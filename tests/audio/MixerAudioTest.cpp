@@ -1,9 +1,8 @@
-// The SDL_mixer backend on SDL's dummy audio driver (no sound card needed), and the
+// The sound device backend on SDL's dummy audio driver (no sound card needed), and the
 // fallback to silent audio when no device can be opened.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -68,6 +67,7 @@ protected:
     void openDevice() {
         ASSERT_TRUE(Audio::openDevice()) << "log: " << (Log::captured().empty() ? "" : Log::captured()[0].text);
     }
+    static MixerAudio& device() { return dynamic_cast<MixerAudio&>(Audio::backend()); }
     Scene scene{3};
 };
 
@@ -87,24 +87,24 @@ TEST_F(MixerAudioTest, SourcePlaysMutesAndStopsOnTheDevice) {
     ASSERT_TRUE(s.isPlaying());
     const int channel = s.channel();
     ASSERT_GE(channel, 0);
-    EXPECT_EQ(Mix_Playing(channel), 1);
-    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+    EXPECT_TRUE(device().mixing(channel));
+    EXPECT_EQ(device().mixVolume(channel), SDL_MIX_MAXVOLUME);
     EXPECT_GE(s.time(), 0.0f);
     EXPECT_LT(s.time(), 2.0f);
 
     s.setMute(true);
     EXPECT_TRUE(s.isPlaying());
-    EXPECT_EQ(Mix_Volume(channel, -1), 0);  // silent, still running
+    EXPECT_EQ(device().mixVolume(channel), 0);  // silent, still running
     s.setMute(false);
-    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+    EXPECT_EQ(device().mixVolume(channel), SDL_MIX_MAXVOLUME);
 
     s.volume = 0.5f;
     scene.frame(1.0f / 60);
-    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(device().mixVolume(channel), SDL_MIX_MAXVOLUME / 2);
 
     s.stop();
     EXPECT_FALSE(s.isPlaying());
-    EXPECT_EQ(Mix_Playing(channel), 0);
+    EXPECT_FALSE(device().mixing(channel));
 }
 
 TEST_F(MixerAudioTest, ShortClipEndsByItselfAndALoopKeepsGoing) {
@@ -130,7 +130,7 @@ TEST_F(MixerAudioTest, ChannelsGrowWithTheSources) {
     }
     EXPECT_EQ(channels.size(), 40u);
     EXPECT_EQ(channels.count(-1), 0u);
-    EXPECT_GE(Mix_AllocateChannels(-1), 40);
+    EXPECT_GE(device().mixerChannels(), 40);
     for (AudioSource* s : sources) EXPECT_TRUE(s->isPlaying());
 }
 

@@ -14,7 +14,7 @@ public:
     // NullAudio. Sounds playing on the previous backend stop.
     static void setBackend(std::unique_ptr<AudioBackend> backend);
     static AudioBackend& backend();
-    // Tries the sound card through SDL_mixer (see setBackend for the fallback).
+    // Tries the sound card through SDL's audio device (see setBackend for the fallback).
     // True when a real device is in use.
     static bool openDevice();
     // Closes the device and goes back to a NullAudio (call before SDL_Quit).

@@ -1,7 +1,6 @@
 #include "platform/audio/MixerAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,9 @@ constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr int kMaxChannels = 512;
-bool g_deviceInUse = false;  // SDL_mixer has one device; only one MixerAudio may hold it
+constexpr int kFirstChannels = 8;
+constexpr int kFullVolume = SDL_MIX_MAXVOLUME;  // 128
+bool g_deviceInUse = false;  // one device for the game; only one MixerAudio may hold it
 
 std::size_t resampledCount(std::size_t n, int fromRate, int toRate) {
     return static_cast<std::size_t>(std::llround(static_cast<double>(n) * toRate / static_cast<double>(fromRate)));
@@ -65,14 +66,10 @@ void resample(const std::vector<float>& in, int fromRate, int toRate, Emit&& emi
 }
 }  // namespace
 
-// A clip in the device's format, and the mixer chunk that points into it.
+// A clip in the device's format.
 struct MixerAudio::Converted {
     std::weak_ptr<const AudioClip> clip;
     std::vector<Uint8> pcm;
-    Mix_Chunk* chunk = nullptr;
-    ~Converted() {
-        if (chunk) Mix_FreeChunk(chunk);  // also halts channels still playing it
-    }
 };
 
 void MixerAudio::limit(float* samples, int frames, int channels, int rate, float& gain) {
@@ -96,6 +93,48 @@ MixerAudio::MixerAudio() = default;
 
 MixerAudio::~MixerAudio() { close(); }
 
+void MixerAudio::lock() const {
+    if (device_) SDL_LockAudioDevice(device_);
+}
+
+void MixerAudio::unlock() const {
+    if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void MixerAudio::mixCallback(void* self, Uint8* stream, int bytes) { static_cast<MixerAudio*>(self)->mix(stream, bytes); }
+
+// The device's thread: every channel in order adds its next bytes at its volume; a
+// looping one starts over within the same block, as often as it needs to fill it.
+void MixerAudio::mix(Uint8* stream, int bytes) {
+    std::memset(stream, silence_, static_cast<std::size_t>(bytes));
+    const auto len = static_cast<std::uint32_t>(std::max(bytes, 0));
+    for (Voice& v : voices_) {
+        if (v.left == 0) continue;
+        std::uint32_t index = 0;
+        while (v.left > 0 && index < len) {
+            const std::uint32_t n = std::min(v.left, len - index);
+            SDL_MixAudioFormat(stream + index, v.at, format_, n, v.volume);
+            v.at += n;
+            v.left -= n;
+            index += n;
+        }
+        while (v.loop && index < len) {
+            const std::uint32_t n = std::min(v.length, len - index);
+            SDL_MixAudioFormat(stream + index, v.start, format_, n, v.volume);
+            v.at = v.start + n;
+            v.left = v.length - n;
+            index += n;
+        }
+        if (v.left == 0 && v.loop) {
+            v.at = v.start;
+            v.left = v.length;
+        }
+    }
+    if (format_ == AUDIO_F32SYS)
+        limit(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)) / deviceChannels_,
+              deviceChannels_, rate_, limiterGain_);
+}
+
 bool MixerAudio::open() {
     if (open_) return true;
     if (g_deviceInUse) {
@@ -107,49 +146,46 @@ bool MixerAudio::open() {
         return false;
     }
     ownsSubsystem_ = true;
-    // Float output: the mixer sums without clamping, so the limiter sees the true sum.
-    if (Mix_OpenAudio(kOutputRate, AUDIO_F32SYS, kOutputChannels, kBufferFrames) != 0) {
-        error_ = Mix_GetError();
+    // Float output: the mix sums without clamping, so the limiter sees the true sum.
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kOutputChannels;
+    want.samples = kBufferFrames;
+    want.callback = &MixerAudio::mixCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0 || have.freq <= 0 || have.channels == 0) {
+        error_ = SDL_GetError();
+        if (device_) SDL_CloseAudioDevice(device_);
+        device_ = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsSubsystem_ = false;
         return false;
     }
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || rate <= 0 || channels <= 0) {
-        error_ = Mix_GetError();
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ownsSubsystem_ = false;
-        return false;
-    }
-    rate_ = rate;
-    format_ = format;
-    deviceChannels_ = channels;
+    rate_ = have.freq;
+    format_ = have.format;
+    deviceChannels_ = have.channels;
+    silence_ = have.silence;
     limiterGain_ = 1.0f;
-    if (format_ == AUDIO_F32SYS)
-        Mix_SetPostMix(
-            [](void* self, Uint8* stream, int bytes) {
-                auto* mixer = static_cast<MixerAudio*>(self);
-                const int frames = bytes / static_cast<int>(sizeof(float)) / mixer->deviceChannels_;
-                limit(reinterpret_cast<float*>(stream), frames, mixer->deviceChannels_, mixer->rate_, mixer->limiterGain_);
-            },
-            this);
-    const int existing = std::max(0, Mix_AllocateChannels(-1));
-    channels_.assign(static_cast<std::size_t>(existing), Channel{});
+    channels_.assign(static_cast<std::size_t>(kFirstChannels), Channel{});
+    voices_.assign(static_cast<std::size_t>(kFirstChannels), Voice{});
     open_ = true;
     g_deviceInUse = true;
     error_.clear();
+    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void MixerAudio::close() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_SetPostMix(nullptr, nullptr);
+    SDL_CloseAudioDevice(device_);  // the device's thread has ended when this returns
+    device_ = 0;
+    voices_.clear();
     channels_.clear();
-    chunks_.clear();  // frees the chunks while the mixer is still open
-    Mix_CloseAudio();
+    chunks_.clear();
     if (ownsSubsystem_ && SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsSubsystem_ = false;
     open_ = false;
@@ -172,7 +208,9 @@ int MixerAudio::allocateChannel() {
         if (!channels_[i].allocated) {
             channels_[i] = Channel{};
             channels_[i].allocated = true;
-            Mix_Volume(static_cast<int>(i), MIX_MAX_VOLUME);
+            lock();
+            voices_[i].volume = kFullVolume;
+            unlock();
             return static_cast<int>(i);
         }
     const int want = std::min(kMaxChannels, std::max(16, static_cast<int>(channels_.size()) * 2));
@@ -180,35 +218,52 @@ int MixerAudio::allocateChannel() {
         error_ = "no free mixer channel";
         return -1;
     }
-    const int got = Mix_AllocateChannels(want);
-    if (got <= static_cast<int>(channels_.size())) {
-        error_ = "the mixer would not add channels";
-        return -1;
-    }
     const std::size_t index = channels_.size();
-    channels_.resize(static_cast<std::size_t>(got));
+    lock();
+    voices_.resize(static_cast<std::size_t>(want));
+    unlock();
+    channels_.resize(static_cast<std::size_t>(want));
     channels_[index].allocated = true;
-    Mix_Volume(static_cast<int>(index), MIX_MAX_VOLUME);
     return static_cast<int>(index);
 }
 
 void MixerAudio::freeChannel(int channel) {
     Channel* c = find(channel);
     if (!c) return;
-    Mix_HaltChannel(channel);
+    lock();
+    voices_[static_cast<std::size_t>(channel)].left = 0;
+    voices_[static_cast<std::size_t>(channel)].loop = false;
+    unlock();
     *c = Channel{};
 }
 
-void MixerAudio::dropDeadChunks() {
-    for (auto it = chunks_.begin(); it != chunks_.end();)
-        it = it->second->clip.expired() ? chunks_.erase(it) : std::next(it);
+// A converted clip goes: the channels still sounding it stop first.
+void MixerAudio::eraseChunk(const Converted& chunk) {
+    lock();
+    for (Voice& v : voices_)
+        if (v.start == chunk.pcm.data()) {
+            v = Voice{nullptr, 0, nullptr, 0, false, v.volume};
+        }
+    unlock();
 }
 
-Mix_Chunk* MixerAudio::chunkFor(const AudioClipPtr& clip) {
+void MixerAudio::dropDeadChunks() {
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        if (it->second->clip.expired()) {
+            eraseChunk(*it->second);
+            it = chunks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+const MixerAudio::Converted* MixerAudio::chunkFor(const AudioClipPtr& clip) {
     auto it = chunks_.find(clip.get());
     if (it != chunks_.end()) {
-        if (it->second->clip.lock() == clip) return it->second->chunk;
-        chunks_.erase(it);  // an old clip that lived at the same address
+        if (it->second->clip.lock() == clip) return it->second.get();
+        eraseChunk(*it->second);  // an old clip that lived at the same address
+        chunks_.erase(it);
     }
     dropDeadChunks();
     const std::vector<float>& samples = clip->samples();
@@ -277,12 +332,7 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClipPtr& clip) {
     outBytes -= outBytes % std::max<std::size_t>(1, frame);
     converted->pcm.resize(outBytes);
     if (outBytes == 0) return nullptr;
-    converted->chunk = Mix_QuickLoad_RAW(converted->pcm.data(), static_cast<Uint32>(outBytes));
-    if (!converted->chunk) {
-        error_ = Mix_GetError();
-        return nullptr;
-    }
-    Mix_Chunk* chunk = converted->chunk;
+    const Converted* chunk = converted.get();
     chunks_[clip.get()] = std::move(converted);
     return chunk;
 }
@@ -294,15 +344,20 @@ void MixerAudio::preload(const AudioClipPtr& clip) {
 void MixerAudio::play(int channel, const AudioClipPtr& clip, bool loop) {
     Channel* c = find(channel);
     if (!c) return;
-    Mix_HaltChannel(channel);
+    Voice& v = voices_[static_cast<std::size_t>(channel)];
+    lock();
+    v.left = 0;
+    v.loop = false;
+    unlock();
     c->clip.reset();
     if (!clip) return;
-    Mix_Chunk* chunk = chunkFor(clip);
+    const Converted* chunk = chunkFor(clip);
     if (!chunk) return;
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        error_ = Mix_GetError();
-        return;
-    }
+    lock();
+    v.start = v.at = chunk->pcm.data();
+    v.length = v.left = static_cast<std::uint32_t>(chunk->pcm.size());
+    v.loop = loop;
+    unlock();
     c->clip = clip;
     c->loop = loop;
     c->startedAt = std::chrono::steady_clock::now();
@@ -310,7 +365,10 @@ void MixerAudio::play(int channel, const AudioClipPtr& clip, bool loop) {
 
 void MixerAudio::stop(int channel) {
     if (Channel* c = find(channel)) {
-        Mix_HaltChannel(channel);
+        lock();
+        voices_[static_cast<std::size_t>(channel)].left = 0;
+        voices_[static_cast<std::size_t>(channel)].loop = false;
+        unlock();
         c->clip.reset();
     }
 }
@@ -318,12 +376,31 @@ void MixerAudio::stop(int channel) {
 void MixerAudio::setVolume(int channel, float volume) {
     if (!find(channel)) return;
     const float v = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+    lock();
+    voices_[static_cast<std::size_t>(channel)].volume = static_cast<int>(std::lround(v * kFullVolume));
+    unlock();
+}
+
+int MixerAudio::mixVolume(int channel) const {
+    if (!open_ || channel < 0 || channel >= static_cast<int>(voices_.size())) return -1;
+    lock();
+    const int volume = voices_[static_cast<std::size_t>(channel)].volume;
+    unlock();
+    return volume;
+}
+
+bool MixerAudio::mixing(int channel) const {
+    if (!open_ || channel < 0 || channel >= static_cast<int>(voices_.size())) return false;
+    lock();
+    const Voice& v = voices_[static_cast<std::size_t>(channel)];
+    const bool sounding = v.left > 0 || v.loop;
+    unlock();
+    return sounding;
 }
 
 bool MixerAudio::isPlaying(int channel) const {
     const Channel* c = find(channel);
-    return c && c->clip && Mix_Playing(channel) != 0;
+    return c && c->clip && mixing(channel);
 }
 
 double MixerAudio::position(int channel) const {
