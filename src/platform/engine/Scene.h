@@ -68,6 +68,9 @@ public:
     // Removed at the end of the frame; safe to call twice or on a destroyed object.
     void destroy(GameObject& object);
     void destroy(Component& component);
+    // Something was destroyed and is not gone yet: while this is false no object or
+    // component of the scene reads pendingDestroy().
+    bool destructionPending() const { return !destroyQueue_.empty(); }
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     std::size_t objectCount() const;
 

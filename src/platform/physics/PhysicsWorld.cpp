@@ -51,7 +51,9 @@ bool pairLess(const PhysicsWorld::Pair& x, const PhysicsWorld::Pair& y) {
 }
 
 // Something on the way out: the collider or its object (or a parent) is being destroyed.
-bool goingAway(const Collider& c) {
+// Nothing is while the scene has no destruction pending, which is most frames.
+bool goingAway(const Collider& c, const Scene& scene) {
+    if (!scene.destructionPending()) return false;
     if (c.pendingDestroy()) return true;
     for (const GameObject* o = &c.gameObject(); o; o = o->parent())
         if (o->pendingDestroy()) return true;
@@ -72,6 +74,11 @@ struct PhysicsWorld::ColliderEntry {
     bool live = false;
     bool moved = false;
     Bounds swept;
+    Bounds curBounds;
+    // The bounds of prev, while prev is the pose of the last detection (a collider that
+    // stays put keeps its bounds from frame to frame).
+    Bounds prevBounds;
+    bool prevBoundsKnown = false;
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene) {}
@@ -137,10 +144,11 @@ void PhysicsWorld::takeStartPoses() {
     for (ColliderEntry& e : colliders_) {
         Collider* c = e.ref.get();
         if (!c || (!e.fresh && !c->resetSweep_)) continue;
-        if (goingAway(*c) || !c->isActiveAndEnabled()) continue;
+        if (goingAway(*c, *scene_) || !c->isActiveAndEnabled()) continue;
         const WorldShape now = c->worldShape();
         if (!now.finite()) continue;
         e.prev = now;
+        e.prevBoundsKnown = false;
         e.fresh = false;
         e.arrived = true;
         c->resetSweep_ = false;
@@ -199,7 +207,7 @@ void PhysicsWorld::detectTriggers() {
     std::erase_if(colliders_, [](const ColliderEntry& e) { return !e.ref; });
     for (ColliderEntry& e : colliders_) {
         Collider& c = *e.ref;
-        e.live = !goingAway(c) && c.isActiveAndEnabled();
+        e.live = !goingAway(c, *scene_) && c.isActiveAndEnabled();
         if (!e.live) {
             e.fresh = true;
             continue;
@@ -212,15 +220,17 @@ void PhysicsWorld::detectTriggers() {
         }
         if (e.fresh || c.resetSweep_) {
             e.prev = e.cur;
+            e.prevBoundsKnown = false;
             e.fresh = false;
             e.arrived = true;
             c.resetSweep_ = false;
         }
         const bool changed = !sameShape(e.prev, e.cur);
         e.moved = e.arrived || changed || e.prevTrigger != c.isTrigger;
-        e.swept = e.cur.bounds();
+        e.curBounds = !changed && e.prevBoundsKnown ? e.prevBounds : e.cur.bounds();
+        e.swept = e.curBounds;
         if (changed) {
-            e.swept = merge(e.swept, e.prev.bounds());
+            e.swept = merge(e.swept, e.prevBoundsKnown ? e.prevBounds : e.prev.bounds());
             if (turning(e.prev, e.cur) > 0) {
                 // Turning: every point in between stays within the larger bounding
                 // sphere around the moving centre.
@@ -296,6 +306,8 @@ void PhysicsWorld::detectTriggers() {
         if (!e.live) continue;
         e.arrived = false;
         e.prev = e.cur;
+        e.prevBounds = e.curBounds;
+        e.prevBoundsKnown = true;
         e.prevTrigger = e.ref->isTrigger;
     }
 
@@ -305,7 +317,9 @@ void PhysicsWorld::detectTriggers() {
     });
     std::vector<Entry> pending;
     pending.swap(entries_);
-    auto present = [](const Collider* c) { return c && c->inWorld_ && !goingAway(*c) && c->isActiveAndEnabled(); };
+    auto present = [this](const Collider* c) {
+        return c && c->inWorld_ && !goingAway(*c, *scene_) && c->isActiveAndEnabled();
+    };
     for (const Entry& en : pending) {
         Collider* a = en.a.get();
         Collider* b = en.b.get();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Scene.h"
 
@@ -11,6 +12,11 @@ using engine::Quat;
 using engine::Vec3;
 
 namespace {
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 bool finite(const Quat& q) { return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
 
@@ -106,18 +112,35 @@ void FigureAnimator::pose(float dt) {
     blendTime_ = std::min(blendTime_ + dt, 1.0e9f);
     float w = hasShown_ ? std::clamp(blendTime_ / blend, 0.0f, 1.0f) : 1.0f;
     w = w * w * (3 - 2 * w);
+    const bool full = !(w < 1.0f);
     for (int j = 0; j < kJointCount; ++j) {
+        // A joint whose angles held still (about half of them in a frame) keeps its
+        // rotation: the same angles give the same quaternion.
+        if (full && shownFull_[j] && sameBits(shownEuler_[j], target_.euler[j])) continue;
         Quat q = engine::quatFromEuler(target_.euler[j]);
-        if (w < 1.0f) q = glm::slerp(from_[j], q, w);
+        if (!full) q = glm::slerp(from_[j], q, w);
         shown_[j] = finite(q) ? glm::normalize(q) : Quat(1, 0, 0, 0);
+        shownEuler_[j] = target_.euler[j];
+        shownFull_[j] = full;
+        unwritten_[j] = true;
     }
-    shownOffset_ = w < 1.0f ? fromOffset_ + (target_.offset - fromOffset_) * w : target_.offset;
+    shownOffset_ = full ? target_.offset : fromOffset_ + (target_.offset - fromOffset_) * w;
     hasShown_ = true;
 
     const float s = std::isfinite(size) ? size : 1.0f;
     for (int j = 0; j < kJointCount; ++j)
-        if (engine::GameObject* o = joints[j].get()) o->setLocalRotation(shown_[j]);
-    if (engine::GameObject* body = joints[Body].get()) body->setLocalPosition(bodyRest + shownOffset_ * s);
+        if (engine::GameObject* o = joints[j].get()) {
+            // Writing the rotation the joint holds already would change nothing but mark
+            // the figure's parts for a new world pose.
+            if (!unwritten_[j] && sameBits(o->localRotation(), written_[j])) continue;
+            o->setLocalRotation(shown_[j]);
+            written_[j] = o->localRotation();
+            unwritten_[j] = false;
+        }
+    if (engine::GameObject* body = joints[Body].get()) {
+        const Vec3 p = bodyRest + shownOffset_ * s;
+        if (!sameBits(body->localPosition(), p)) body->setLocalPosition(p);
+    }
 
     if (shadowFollowsFeet && grounded(kind_))
         if (engine::ShadowCaster* sc = shadow.get()) {

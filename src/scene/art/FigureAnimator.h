@@ -57,6 +57,13 @@ private:
     PoseAngles target_{};
     std::array<engine::Quat, kJointCount> shown_{};
     std::array<engine::Quat, kJointCount> from_{};
+    // What each shown rotation was made from: the angles, at full weight (no blend).
+    std::array<engine::Vec3, kJointCount> shownEuler_{};
+    std::array<bool, kJointCount> shownFull_{};
+    // The rotation each joint held after the last write, and whether the shown one has
+    // changed since.
+    std::array<engine::Quat, kJointCount> written_{};
+    std::array<bool, kJointCount> unwritten_{};
     engine::Vec3 shownOffset_{0};
     engine::Vec3 fromOffset_{0};
     bool hasShown_ = false;
