@@ -191,6 +191,22 @@ TEST_F(ArtTest, DestroyedLimbsAndAnimatorsAreNoProblem) {
     EXPECT_EQ(f.animator->kind(), art::PoseKind::Idle);
 }
 
+TEST_F(ArtTest, AJointMovedByHandGoesBackToItsPoseEvenWhileThePoseHoldsStill) {
+    // Posing again at the same moment gives the same angles for every joint: the joints
+    // moved by something else in between must still be put back, and what hangs below
+    // them must follow.
+    const Figure f = figureWith(art::makeAnimatorControllerEnemy(), art::makeEnemyFigure);
+    seconds(0.3f);
+    const std::vector<float> posed = poseOf(f);
+    const Vec3 wrist = f.wristR->position();
+    f.joints[art::ArmR]->setLocalRotation(quatFromEuler({90, 0, 40}));
+    f.joints[art::Body]->setLocalPosition(f.joints[art::Body]->localPosition() + Vec3(0, 1, 0));
+    ASSERT_GT(glm::length(f.wristR->position() - wrist), 0.1f);
+    f.animator->pose(0);
+    EXPECT_EQ(poseOf(f), posed);
+    EXPECT_EQ(f.wristR->position(), wrist);
+}
+
 TEST_F(ArtTest, TheShadowStaysOnTheGroundWhileTheFigureIsInTheAir) {
     const Figure f = figureWith(art::makeAnimatorControllerEnemy(), art::makeEnemyFigure);
     GameObject& enemy = *f.root->parent();
