@@ -4,8 +4,12 @@
 //
 //   Xvfb :16 -screen 0 1280x1024x24 &  DISPLAY=:16 bench_window
 //
-// Reports the median, lowest and highest of the one-second counts for the idle main
-// menu and for a run (the autoplay bot steering), and the processor time of a frame.
+// Reports the median, lowest and highest of the one-second counts of frames that
+// reached the screen for the idle main menu and for a run (the autoplay bot steering),
+// the processor time of a frame over all threads, and the wall time of a frame's
+// stages on the game's thread: the scene step (with input and the bot), render (the
+// draw list and its GL commands) and present (the hand-over and the wait for the
+// frame rate, which is most of it when the target is met).
 #include <benchmark/benchmark.h>
 
 #include "Measure.h"
@@ -63,34 +67,46 @@ void playInAWindow(benchmark::State& state, bool run) {
         std::FILE* quiet = std::fopen("/dev/null", "w");
         glasspunch::Autoplay bot(scene, {false, 1000, quiet ? quiet : stdout});
         std::vector<int> perSecond;
-        int swaps = 0, frames = 0;
+        int frames = 0;
+        std::uint64_t shownBefore = window->framesShown();
+        double tScene = 0, tRender = 0, tPresent = 0;
         const auto start = Clock::now();
         auto secondStart = start;
         const double cpuStart = bench::processCpuMs();
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+            auto t0 = Clock::now();
             window->pollEvents(scene.input());
             const float dt = window->frameSeconds();
             if (run) bot.beforeFrame(dt);
             scene.frame(dt);
             if (run) bot.afterFrame();
+            auto t1 = Clock::now();
             renderer->render(scene, window->drawableWidth(), window->drawableHeight());
+            auto t2 = Clock::now();
             window->present();
-            ++swaps;
+            auto t3 = Clock::now();
+            tScene += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            tRender += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            tPresent += std::chrono::duration<double, std::milli>(t3 - t2).count();
             ++frames;
             if (Clock::now() - secondStart >= std::chrono::seconds(1)) {
-                perSecond.push_back(swaps);
-                swaps = 0;
+                const std::uint64_t shown = window->framesShown();
+                perSecond.push_back(static_cast<int>(shown - shownBefore));
+                shownBefore = shown;
                 secondStart += std::chrono::seconds(1);
             }
         }
         const double cpuMs = (bench::processCpuMs() - cpuStart) / std::max(frames, 1);
         if (quiet) std::fclose(quiet);
         std::sort(perSecond.begin(), perSecond.end());
-        if (perSecond.empty()) perSecond.push_back(swaps);
+        if (perSecond.empty()) perSecond.push_back(static_cast<int>(window->framesShown() - shownBefore));
         state.counters["fps_median"] = perSecond[perSecond.size() / 2];
         state.counters["fps_low"] = perSecond.front();
         state.counters["fps_high"] = perSecond.back();
         state.counters["cpu_ms"] = cpuMs;
+        state.counters["scene_ms"] = tScene / std::max(frames, 1);
+        state.counters["render_ms"] = tRender / std::max(frames, 1);
+        state.counters["present_ms"] = tPresent / std::max(frames, 1);
         state.counters["width"] = window->drawableWidth();
         state.counters["height"] = window->drawableHeight();
     }

@@ -119,6 +119,27 @@ TEST_F(WindowTest, SwapIntervalFollowsTheDisplaySettings) {
     Display::setVSyncCount(0);
 }
 
+TEST_F(WindowTest, EveryPresentedFrameReachesTheScreen) {
+    Display::setVSyncCount(0);
+    Display::setTargetFrameRate(-1);
+    ASSERT_TRUE(window->canDraw());
+    Scene scene;
+    const std::uint64_t before = window->framesShown();
+    for (int i = 0; i < 6; ++i) {
+        scene.frame(1.0f / 60);
+        Gpu::get().renderer->render(scene, window->drawableWidth(), window->drawableHeight());
+        window->present();
+    }
+    if (window->presentsOnItsOwnThread()) {
+        // present() hands the frame over and returns once the older picture has been
+        // shown: at most the last frame is still on its way.
+        EXPECT_GE(window->framesShown(), before + 5);
+    } else {
+        EXPECT_EQ(window->framesShown(), before + 6);
+    }
+    EXPECT_LE(window->framesShown(), before + 6);
+}
+
 TEST_F(WindowTest, ATinyWindowKeepsRunningWithoutDrawing) {
     WindowOptions o;
     o.width = 1;

@@ -5,14 +5,25 @@
 #include <epoxy/gl.h>
 #include <link.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/device/AppInfo.h"
 #include "platform/device/Display.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/render/ShmScreen.h"
 
 namespace engine {
 
@@ -68,6 +79,228 @@ void keepDriverLoaded() {
 
 }  // namespace
 
+// Shows the frames of a software-rasterized window from a thread of its own.
+//
+// Mesa's software rasterizer fills a frame's pixels on its worker threads after the
+// frame's commands are in, and a buffer swap waits for all of them and then for the
+// display's copy: drawn straight into the window, the game's thread would sit idle
+// through the pixel work and the copy every frame, and the workers through the game's
+// next frame. So the game draws each frame into a picture of its own (two, used in
+// turn, with one depth buffer), and this thread, with a second GL context sharing
+// those pictures, waits for a finished one and shows it while the game already makes
+// the next frame. On a local X server it reads the picture straight into an image the
+// server shares (ShmScreen: one copy each side, no round trip); elsewhere it copies
+// the picture into the window and swaps. The game never drops a frame: it waits for
+// the older picture to be read before it draws into it again.
+class Window::Presenter {
+public:
+    static std::unique_ptr<Presenter> start(SDL_Window* window, SDL_GLContext gameContext, std::string& error) {
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        SDL_GLContext own = SDL_GL_CreateContext(window);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        SDL_GL_MakeCurrent(window, gameContext);
+        if (!own) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        std::unique_ptr<Presenter> p(new Presenter(window, own));
+        // The shared image takes rows from the top: the driver must read them that way.
+        if (epoxy_has_gl_extension("GL_MESA_pack_invert")) p->screen_ = ShmScreen::open(window);
+        Log::info(p->screen_ ? "Frames are shown from their own thread, through shared memory"
+                              : "Frames are shown from their own thread, through buffer swaps");
+        p->thread_ = std::thread([raw = p.get()] { raw->run(); });
+        return p;
+    }
+
+    ~Presenter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        SDL_GL_DeleteContext(own_);
+        for (Slot& s : slots_) {
+            if (s.fence) glDeleteSync(s.fence);
+            if (s.fbo) glDeleteFramebuffers(1, &s.fbo);
+            if (s.texture) glDeleteTextures(1, &s.texture);
+        }
+        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // Binds a free picture of w x h as the framebuffer the game draws into next
+    // (waits for the presenting thread to be done with it).
+    void beginFrame(int w, int h) {
+        if (drawing_ < 0) {
+            const int next = (lastHanded_ + 1) % kSlots;
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return slots_[next].state == State::Free; });
+            drawing_ = next;
+        }
+        resize(slots_[drawing_], w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, slots_[drawing_].fbo);
+    }
+
+    // Hands the picture drawn since beginFrame to the presenting thread.
+    void endFrame(int swapInterval) {
+        if (drawing_ < 0) return;
+        Slot& s = slots_[drawing_];
+        s.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            s.state = State::Ready;
+            ready_.push_back(drawing_);
+            swapInterval_ = swapInterval;
+        }
+        changed_.notify_all();
+        lastHanded_ = drawing_;
+        drawing_ = -1;
+    }
+
+    std::uint64_t shown() const { return shown_.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr int kSlots = 2;
+    enum class State { Free, Ready };
+    struct Slot {
+        GLuint texture = 0, fbo = 0;
+        int w = 0, h = 0;
+        GLsync fence = nullptr;  // set when handed over, deleted by the presenting thread
+        State state = State::Free;
+    };
+
+    Presenter(SDL_Window* window, SDL_GLContext own) : window_(window), own_(own) {}
+
+    void resize(Slot& s, int w, int h) {
+        if (s.texture && s.w == w && s.h == h && depthW_ == w && depthH_ == h) return;
+        if (!s.texture) {
+            glGenTextures(1, &s.texture);
+            glGenFramebuffers(1, &s.fbo);
+        }
+        if (!depth_) glGenRenderbuffers(1, &depth_);
+        if (s.w != w || s.h != h) {
+            GLint previous = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+            glBindTexture(GL_TEXTURE_2D, s.texture);
+            // Stored as the display stores a pixel (B, G, R, A bytes): read out as is.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+            s.w = w;
+            s.h = h;
+        }
+        if (depthW_ != w || depthH_ != h) {
+            // The other picture's frame may still be filled with the old depth buffer:
+            // the driver keeps that one until it is done.
+            glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            depthW_ = w;
+            depthH_ = h;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        // A picture shown before the game has drawn into it is black, not leftovers.
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Shows picture i (its drawing is complete): read into the shared image, or
+    // copied into the window and swapped. Returns once the picture may be drawn again.
+    void show(GLuint readFbo, const Slot& s, int& interval, int wanted) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+        int stride = 0;
+        std::uint8_t* pixels = screen_ ? screen_->image(s.w, s.h, stride) : nullptr;
+        if (pixels) {
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
+            glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+            glReadPixels(0, 0, s.w, s.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+            release();
+            screen_->show();
+            return;
+        }
+        if (wanted != interval) {
+            interval = wanted;
+            if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.w, s.h, 0, 0, s.w, s.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // The swap waits until the copy is done: the picture is free after it.
+        SDL_GL_SwapWindow(window_);
+        release();
+    }
+
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            slots_[showing_].state = State::Free;
+            shown_.fetch_add(1, std::memory_order_relaxed);
+        }
+        changed_.notify_all();
+    }
+
+    void run() {
+        SDL_GL_MakeCurrent(window_, own_);
+        std::array<GLuint, kSlots> readFbo{};
+        std::array<GLuint, kSlots> attached{};
+        glGenFramebuffers(kSlots, readFbo.data());
+        int interval = -100;
+        while (true) {
+            Slot s;
+            int wanted = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || !ready_.empty(); });
+                if (ready_.empty()) break;
+                showing_ = ready_.front();
+                ready_.pop_front();
+                s = slots_[showing_];
+                slots_[showing_].fence = nullptr;
+                wanted = swapInterval_;
+            }
+            if (s.fence) {
+                // Bounded, so a lost context or a stuck driver cannot hang the window.
+                glClientWaitSync(s.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
+                glDeleteSync(s.fence);
+            }
+            const auto i = static_cast<std::size_t>(showing_);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo[i]);
+            if (attached[i] != s.texture) {
+                glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
+                attached[i] = s.texture;
+            }
+            show(readFbo[i], s, interval, wanted);
+        }
+        glDeleteFramebuffers(kSlots, readFbo.data());
+        screen_.reset();
+        SDL_GL_MakeCurrent(window_, nullptr);
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext own_;
+    std::unique_ptr<ShmScreen> screen_;  // the presenting thread's once it runs
+    std::array<Slot, kSlots> slots_{};
+    GLuint depth_ = 0;
+    int depthW_ = 0, depthH_ = 0;
+    int drawing_ = -1;     // the picture the game draws into (game's thread only)
+    int lastHanded_ = -1;  // game's thread only
+    int showing_ = -1;     // presenting thread only
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<int> ready_;  // handed over, oldest first
+    bool stop_ = false;
+    int swapInterval_ = 0;
+    std::atomic<std::uint64_t> shown_{0};
+    std::thread thread_;
+};
+
+Window::Window() = default;
+
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
         Log::error(why);
@@ -121,6 +354,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     SDL_GL_MakeCurrent(sdl(w->window_), w->context_);
     keepDriverLoaded();
     w->fullscreen_ = options.fullscreen;
+    if (!offscreenDriver() && softwareContext()) {
+        std::string why;
+        w->presenter_ = Presenter::start(sdl(w->window_), static_cast<SDL_GLContext>(w->context_), why);
+        if (!w->presenter_) Log::warning("Frames are shown from the game's thread: " + why);
+    }
     w->refreshDrawableSize();
     w->applySwapInterval(Display::vSyncCount());
     w->lastPresent_ = SDL_GetPerformanceCounter();
@@ -128,6 +366,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
+    presenter_.reset();
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(sdl(window_));
     if (window_ || context_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -143,6 +382,7 @@ void Window::refreshDrawableSize() {
     }
     Uint32 flags = SDL_GetWindowFlags(sdl(window_));
     minimised_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
+    if (presenter_ && canDraw()) presenter_->beginFrame(drawableW_, drawableH_);
 }
 
 bool Window::canDraw() const { return !minimised_ && drawableW_ >= 2 && drawableH_ >= 2; }
@@ -230,39 +470,52 @@ void Window::pollEvents(Input& input) {
 void Window::applySwapInterval(int count) {
     count = std::clamp(count, 0, 4);
     if (count == swapInterval_) return;
-    if (SDL_GL_SetSwapInterval(count) != 0 && count > 1) SDL_GL_SetSwapInterval(1);
+    // With a presenting thread, that thread's context swaps and takes the interval.
+    if (!presenter_ && SDL_GL_SetSwapInterval(count) != 0 && count > 1) SDL_GL_SetSwapInterval(1);
     swapInterval_ = count;
 }
 
+// Sleeps until the next frame is due, on a rhythm of whole frames counted from the
+// rhythm's start (so a target of 140 is 140 frames in every second, not a period
+// rounded to a tick and added up). A frame that ends late is not waited for; one more
+// than a whole frame late starts the rhythm again from now rather than rushing frames
+// to catch up. The wait is a sleep to an absolute time: no spinning.
 void Window::limitFrameRate(int targetFps) {
-    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
     if (targetFps <= 0) {
-        nextFrameDue_ = 0;
+        rhythmFps_ = 0;
         return;
     }
-    const std::uint64_t period = freq / static_cast<std::uint64_t>(std::min(targetFps, 10000));
-    std::uint64_t now = SDL_GetPerformanceCounter();
-    if (nextFrameDue_ == 0 || now > nextFrameDue_ + period) {
-        // First frame, or far behind (a stall): start the rhythm again from now.
-        nextFrameDue_ = now + period;
+    targetFps = std::min(targetFps, 10000);
+    auto due = [&](std::int64_t frame) {
+        return rhythmStart_ + nanoseconds(frame * 1'000'000'000LL / targetFps);
+    };
+    if (rhythmFps_ != targetFps || now > due(rhythmFrame_ + 2)) {
+        rhythmFps_ = targetFps;
+        rhythmStart_ = now;
+        rhythmFrame_ = 0;
         return;
     }
-    // Sleep most of the wait, then spin the last two milliseconds for an even rhythm.
-    const std::uint64_t spinTicks = freq / 500;
-    while (true) {
-        now = SDL_GetPerformanceCounter();
-        if (now >= nextFrameDue_) break;
-        std::uint64_t left = nextFrameDue_ - now;
-        if (left > spinTicks) SDL_Delay(static_cast<Uint32>((left - spinTicks) * 1000 / freq));
+    ++rhythmFrame_;
+    const auto wakeAt = due(rhythmFrame_);
+    if (wakeAt <= now) return;
+    const auto ns = duration_cast<nanoseconds>(wakeAt.time_since_epoch()).count();
+    timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
-    nextFrameDue_ += period;
 }
 
 void Window::present() {
     DisplaySettings pacing = Display::settings();
     applySwapInterval(pacing.vSyncCount);
-    if (canDraw()) {
+    if (canDraw() && presenter_) {
+        presenter_->endFrame(swapInterval_);
+        // The older picture, once shown, is the one the next frame draws into.
+        presenter_->beginFrame(drawableW_, drawableH_);
+    } else if (canDraw()) {
         SDL_GL_SwapWindow(sdl(window_));
+        ++swaps_;
     } else {
         // Minimised or tiny: keep the game running without spinning the processor.
         SDL_Delay(10);
@@ -270,11 +523,13 @@ void Window::present() {
     busySeconds_ = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - lastPresent_) /
                                       SDL_GetPerformanceFrequency());
     if (pacing.vSyncCount == 0) limitFrameRate(pacing.targetFrameRate);
-    else nextFrameDue_ = 0;
+    else rhythmFps_ = 0;
     std::uint64_t now = SDL_GetPerformanceCounter();
     frameSeconds_ = static_cast<float>(static_cast<double>(now - lastPresent_) / SDL_GetPerformanceFrequency());
     lastPresent_ = now;
 }
+
+std::uint64_t Window::framesShown() const { return presenter_ ? presenter_->shown() : swaps_; }
 
 void Window::setFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;

@@ -13,6 +13,7 @@
 //       if (window->canDraw()) renderer->render(scene, window->drawableWidth(), window->drawableHeight());
 //       window->present();
 //   }
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,8 +67,15 @@ public:
     bool minimised() const { return minimised_; }
 
     // Shows the frame (when it can draw) and waits for the frame rate: vertical sync
-    // count and target frame rate come from engine::Display each frame.
+    // count and target frame rate come from engine::Display each frame. The wait is a
+    // sleep, on a rhythm that does not drift from the target. On the software
+    // rasterizer with a display the frame is handed to the window's presenting thread
+    // instead (shown once its pixels are done, while the next frame is made), and
+    // present() waits only for the older of the two pictures to be free again.
     void present();
+    // Frames that have reached the screen so far (buffer swaps, or pictures put on the
+    // display by the presenting thread).
+    std::uint64_t framesShown() const;
     // Real seconds between the last two presents (1/60 before the second one).
     float frameSeconds() const { return frameSeconds_; }
     // Real seconds the last frame took to make, from the end of the previous present's
@@ -101,15 +109,20 @@ public:
 
     // The swap interval the window last applied (0 = off).
     int appliedSwapInterval() const { return swapInterval_; }
+    // True when the frames are shown by the window's own presenting thread (the
+    // software rasterizer on a display, see present()).
+    bool presentsOnItsOwnThread() const { return presenter_ != nullptr; }
 
 private:
-    Window() = default;
+    class Presenter;
+    Window();
     void refreshDrawableSize();
     void applySwapInterval(int count);
     void limitFrameRate(int targetFps);
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
+    std::unique_ptr<Presenter> presenter_;
     bool quit_ = false;
     bool minimised_ = false;
     bool fullscreen_ = false;
@@ -120,7 +133,11 @@ private:
     std::int64_t touchFinger_ = -1;
     bool touchDown_ = false;
     std::uint64_t lastPresent_ = 0;
-    std::uint64_t nextFrameDue_ = 0;
+    std::uint64_t swaps_ = 0;
+    // The frame-rate rhythm: its start, frames since, and the rate it keeps (0: none).
+    std::chrono::steady_clock::time_point rhythmStart_{};
+    std::int64_t rhythmFrame_ = 0;
+    int rhythmFps_ = 0;
     float frameSeconds_ = 1.0f / 60.0f;
     float busySeconds_ = 0.0f;
 };
