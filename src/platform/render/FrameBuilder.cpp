@@ -29,9 +29,10 @@ bool finiteMatrix(const Mat4& m) {
     return true;
 }
 
-// Meshes smaller than this on screen (pixels across their bounding sphere) take the
-// coarser level of detail.
+// Meshes smaller than this on screen (pixels across their bounding sphere's radius)
+// take the coarser level of detail, and the coarsest below kFarDetailPixels.
 constexpr float kDetailPixels = 28.0f;
+constexpr float kFarDetailPixels = 10.0f;
 
 }  // namespace
 
@@ -46,6 +47,8 @@ MeshRanges buildMeshRanges(std::vector<MeshVertex>* vertices, std::vector<std::u
         MeshRange& r = ranges[slot];
         r.firstIndex = firstIndex;
         r.indexCount = static_cast<int>(m.indices.size());
+        r.firstVertex = static_cast<int>(base);
+        r.vertexCount = static_cast<int>(m.vertices.size());
         Vec3 lo(1e9f), hi(-1e9f);
         for (const MeshVertex& v : m.vertices) {
             lo = glm::min(lo, v.position);
@@ -233,9 +236,12 @@ void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawLis
             inst.top = mat && mat->gradientTopColor ? *mat->gradientTopColor : color;
             float distance = glm::dot(centre - camPos_, camForward_);
             float pixels = range.radius * scale * pixelsPerUnit / std::max(distance, 0.05f);
-            // (Shapes that are the same at both details stay in one batch.)
-            const bool coarse = pixels < kDetailPixels && meshes_[kind * kMeshDetailCount + 1].indexCount != range.indexCount;
-            int slot = kind * kMeshDetailCount + (coarse ? 1 : 0);
+            // (Shapes that are the same at every detail stay in one batch.)
+            int detail = pixels < kFarDetailPixels ? 2 : pixels < kDetailPixels ? 1 : 0;
+            while (detail > 0 && meshes_[kind * kMeshDetailCount + detail].indexCount ==
+                                     meshes_[kind * kMeshDetailCount + detail - 1].indexCount)
+                --detail;
+            int slot = kind * kMeshDetailCount + detail;
             if (mat && mat->transparent) {
                 transparent_.push_back({mr->sortingOrder, distance, ItemKind::Mesh, slot,
                                         static_cast<int>(transparentInstances_.size())});

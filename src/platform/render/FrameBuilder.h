@@ -47,6 +47,8 @@ struct DrawCmd {
 struct MeshRange {
     int firstIndex = 0;
     int indexCount = 0;
+    int firstVertex = 0;  // where its vertices begin in the shared vertex list
+    int vertexCount = 0;
     Vec3 lo{0}, hi{0};  // local bounding box
     float minY = 0, maxY = 0;
     Vec3 centre{0};

@@ -119,8 +119,12 @@ void appendCap(Builder& b, float y, float radius, int segments, float facing) {
     for (int s = 0; s < segments; ++s) b.triangle(centre, first + s, first + s + 1, n);
 }
 
+// Segments around a round shape at each detail (at least 8, so that the polygon still
+// reaches the shape's bounds on both sideways axes).
+int roundSegments(int detail) { return detail == 0 ? 14 : 8; }
+
 MeshData sphere(int detail) {
-    const int rings = detail ? 5 : 8, segments = detail ? 8 : 14;
+    const int rings = detail == 0 ? 8 : detail == 1 ? 5 : 4, segments = roundSegments(detail);
     std::vector<Vec2> profile, normals;
     for (int i = 0; i <= rings; ++i) {
         float t = -kPi / 2 + kPi * i / rings;
@@ -131,7 +135,7 @@ MeshData sphere(int detail) {
 }
 
 MeshData capsule(int detail) {
-    const int cap = detail ? 2 : 4, segments = detail ? 8 : 14;
+    const int cap = detail == 0 ? 4 : detail == 1 ? 2 : 1, segments = roundSegments(detail);
     std::vector<Vec2> profile, normals;
     for (int i = 0; i <= cap; ++i) {
         float t = -kPi / 2 + (kPi / 2) * i / cap;
@@ -147,7 +151,7 @@ MeshData capsule(int detail) {
 }
 
 MeshData cylinder(int detail) {
-    const int segments = detail ? 8 : 14;
+    const int segments = roundSegments(detail);
     Builder b;
     b.m = lathe({{0.5f, -1.0f}, {0.5f, 1.0f}}, {{1, 0}, {1, 0}}, segments);
     appendCap(b, 1.0f, 0.5f, segments, 1);
@@ -156,7 +160,7 @@ MeshData cylinder(int detail) {
 }
 
 MeshData cone(int detail) {
-    const int segments = detail ? 8 : 14;
+    const int segments = roundSegments(detail);
     Builder b;
     // Side: slope normal (1, 0.5) normalised for a cone of radius 0.5 and height 1.
     Vec2 slope = glm::normalize(Vec2(1.0f, 0.5f));
@@ -166,7 +170,7 @@ MeshData cone(int detail) {
 }
 
 MeshData torus(int detail) {
-    const int major = detail ? 12 : 22, minor = detail ? 6 : 8;
+    const int major = detail == 0 ? 22 : detail == 1 ? 12 : 8, minor = detail == 0 ? 8 : detail == 1 ? 6 : 4;
     const float R = 0.5f, r = 0.15f;
     Builder b;
     int cols = minor + 1;
@@ -262,7 +266,7 @@ MeshData skyDome() {
 }  // namespace
 
 MeshData buildMesh(int kind, int detail) {
-    detail = detail > 0 ? 1 : 0;
+    detail = std::clamp(detail, 0, kMeshDetailCount - 1);
     switch (kind) {
         case static_cast<int>(PrimitiveMesh::Box): return box();
         case static_cast<int>(PrimitiveMesh::RoundedBox): return detail ? box() : roundedBox();

@@ -29,8 +29,9 @@ inline constexpr int kMeshKindCount = kPrimitiveMeshCount + 3;
 
 // Mesh number 0 .. kMeshKindCount-1 (PrimitiveMesh values, then InternalMesh values).
 // Detail 0 is for objects near the camera; detail 1, with fewer segments, for objects
-// that cover few pixels (round shapes only; the others are the same at both).
-inline constexpr int kMeshDetailCount = 2;
+// that cover few pixels, and detail 2, coarser still, for the ones only a few pixels
+// across (round shapes only; the others are the same at every detail).
+inline constexpr int kMeshDetailCount = 3;
 MeshData buildMesh(int kind, int detail = 0);
 
 }  // namespace engine

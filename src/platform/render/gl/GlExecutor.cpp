@@ -35,16 +35,25 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     res.uploadAtlases();
-    res.uploadFrame(list);
+    // With one sample a pixel, triangles between the pixel centres colour nothing.
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    res.uploadFrame(list, samples <= 1 ? w : 0, samples <= 1 ? h : 0);
 
-    const MeshRanges& ranges = res.meshes();
     GLuint current = 0;
     auto use = [&](GLuint p) {
         if (p != current) glUseProgram(p);
         current = p;
     };
     bool meshUniformsSet = false;
-    auto drawMeshes = [&](const DrawCmd& c, float gradientSoftness = 0) {
+    const std::vector<IndexRange>& placed = res.batch().commandRanges();
+    // Draws the placed triangles of the commands [from, to): one call, as they lie one
+    // after the other in the index list.
+    auto drawMeshes = [&](std::size_t from, std::size_t to) {
+        const int first = placed[from].first;
+        int count = 0;
+        for (std::size_t k = from; k < to; ++k) count += placed[k].count;
+        if (count == 0) return;
         use(res.meshProgram);
         if (!meshUniformsSet) {
             meshUniformsSet = true;
@@ -60,14 +69,9 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
             glUniform3fv(u.fogColor, 1, &view.fogColor[0]);
         }
         glBindVertexArray(res.meshVao);
-        res.setInstanceAttributes(c.first);
-        const MeshRange& r = ranges[c.mesh];
-        float span = gradientSoftness > 0 ? gradientSoftness : r.maxY - r.minY;
-        glUniform2f(res.meshU.grad, gradientSoftness > 0 ? 0.0f : r.minY, span > 1e-5f ? 1.0f / span : 0.0f);
-        glDrawElementsInstanced(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * sizeof(std::uint32_t)),
-                                c.count);
-        stats.triangles += r.indexCount / 3 * c.count;
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)));
+        stats.triangles += count / 3;
         ++stats.drawCalls;
     };
     bool flatReady = false;
@@ -103,17 +107,26 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    for (const DrawCmd& c : list.cmds) {
+    // Neighbouring mesh commands of one kind share their state: one call for the run.
+    const auto runEnd = [&](std::size_t i) {
+        std::size_t j = i + 1;
+        while (j < list.cmds.size() && list.cmds[j].kind == list.cmds[i].kind) ++j;
+        return j;
+    };
+    for (std::size_t i = 0; i < list.cmds.size();) {
+        const DrawCmd& c = list.cmds[i];
+        std::size_t next = i + 1;
         switch (c.kind) {
             case CmdKind::OpaqueMeshes:
-                drawMeshes(c);
+                next = runEnd(i);
+                drawMeshes(i, next);
                 break;
             case CmdKind::Sky:
                 if (c.count > 0) {
                     // In the opaque state, after the opaque meshes: only the pixels they
                     // left are shaded.
                     glDisable(GL_CULL_FACE);
-                    drawMeshes(c, view.skySoftness);
+                    drawMeshes(i, next);
                 }
                 glDepthMask(GL_FALSE);
                 glEnable(GL_BLEND);
@@ -121,11 +134,13 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
                 break;
             case CmdKind::Shadows:
                 glDisable(GL_CULL_FACE);
-                drawMeshes(c);
+                next = runEnd(i);
+                drawMeshes(i, next);
                 break;
             case CmdKind::TransparentMeshes:
                 glEnable(GL_CULL_FACE);
-                drawMeshes(c);
+                next = runEnd(i);
+                drawMeshes(i, next);
                 break;
             case CmdKind::WorldQuads:
                 glDisable(GL_CULL_FACE);
@@ -136,6 +151,7 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
                 drawFlat(c, view.interfaceMatrix, true);
                 break;
         }
+        i = next;
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

@@ -37,12 +37,26 @@ void GlResources::bindFlatTextures() {
     glBindTexture(GL_TEXTURE_2D, spriteTexture_);
 }
 
-void GlResources::uploadFrame(const DrawList& list) {
+void GlResources::uploadFrame(const DrawList& list, int pixelWidth, int pixelHeight) {
     ensureQuadIndices(list.quadCount() + 1);
-    if (!list.instances.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.instances.size() * sizeof(MeshInstance)),
-                     list.instances.data(), GL_STREAM_DRAW);
+    batch_.build(list, list.view.skySoftness, pixelWidth, pixelHeight);
+    if (!batch_.indices().empty()) {
+        // Into buffers that keep their storage: a fresh one each frame would be a fresh
+        // allocation for the driver, its pages faulted in again every frame. (The
+        // rasterizer is done with a frame's vertices once its draw calls return.)
+        glBindVertexArray(meshVao);
+        auto send = [](GLenum target, std::size_t bytes, const void* data, std::size_t& capacity) {
+            if (bytes > capacity) {
+                capacity = std::max(bytes, capacity * 2);
+                glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+        };
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+        send(GL_ARRAY_BUFFER, batch_.vertices().size() * sizeof(WorldVertex), batch_.vertices().data(), meshVboBytes_);
+        send(GL_ELEMENT_ARRAY_BUFFER, batch_.indices().size() * sizeof(std::uint32_t), batch_.indices().data(),
+             meshIboBytes_);
+        glBindVertexArray(0);
     }
     if (!list.flat.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
@@ -56,8 +70,8 @@ void GlResources::destroy() {
     GLuint programs[] = {meshProgram, lookProgram[0], lookProgram[1]};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
-    GLuint buffers[] = {meshVbo_, meshIbo_, instanceVbo_, flatVbo_, quadIbo_};
-    glDeleteBuffers(5, buffers);
+    GLuint buffers[] = {meshVbo_, meshIbo_, flatVbo_, quadIbo_};
+    glDeleteBuffers(4, buffers);
     GLuint vaos[] = {meshVao, flatVao};
     glDeleteVertexArrays(2, vaos);
     GLuint textures[] = {spriteTexture_, glyphTexture_};
@@ -81,8 +95,7 @@ bool GlResources::init(std::string& error) {
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     meshU = {loc(meshProgram, "uViewProj"), loc(meshProgram, "uCamPos"),   loc(meshProgram, "uToSun"),
              loc(meshProgram, "uSun"),      loc(meshProgram, "uAmbSky"),   loc(meshProgram, "uAmbGround"),
-             loc(meshProgram, "uRim"),      loc(meshProgram, "uGrad"),     loc(meshProgram, "uFog"),
-             loc(meshProgram, "uFogColor")};
+             loc(meshProgram, "uRim"),      loc(meshProgram, "uFog"),      loc(meshProgram, "uFogColor")};
     for (int k = 0; k < 2; ++k) {
         lookU[k] = {loc(lookProgram[k], "uMatrix"), loc(lookProgram[k], "uSprites"), loc(lookProgram[k], "uGlyphs"),
                     loc(lookProgram[k], "uOnTop")};
@@ -92,33 +105,23 @@ bool GlResources::init(std::string& error) {
     }
     glUseProgram(0);
 
-    // All built-in meshes in one vertex and one index buffer.
-    std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices;
-    ranges_ = buildMeshRanges(&vertices, &indices);
+    // The frame's placed mesh triangles: one vertex and one index buffer, refilled
+    // every frame.
     glGenVertexArrays(1, &meshVao);
     glBindVertexArray(meshVao);
     glGenBuffers(1, &meshVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    const auto ws = static_cast<GLsizei>(sizeof(WorldVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, emission)));
     glGenBuffers(1, &meshIbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &instanceVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (GLuint a = 3; a <= 9; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-    }
-    setInstanceAttributes(0);
 
     glGenBuffers(1, &quadIbo_);
     glGenVertexArrays(1, &flatVao);
@@ -187,18 +190,6 @@ bool GlResources::init(std::string& error) {
     return true;
 }
 
-void GlResources::setInstanceAttributes(int firstInstance) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-    const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(MeshInstance);
-    for (int c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + sizeof(Vec4) * c));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, top)));
-}
-
 void GlResources::ensureQuadIndices(int quads) {
     if (quads <= quadIboCapacity_) return;
     int capacity = std::max(quads, quadIboCapacity_ * 2);
@@ -256,9 +247,14 @@ void GlResources::uploadAtlases() {
 // Draws each shader and state the frames use once, with nothing visible, so the driver
 // builds its variants now (while the worker draws the art) rather than in the first frame.
 void GlResources::warmUp() {
-    static const MeshInstance zero{};
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(zero), &zero, GL_STREAM_DRAW);
+    static const WorldVertex zero[3] = {};
+    static const std::uint32_t triangle[3] = {0, 1, 2};
+    glBindVertexArray(meshVao);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(zero), zero, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(triangle), triangle, GL_STREAM_DRAW);
+    meshVboBytes_ = sizeof(zero);
+    meshIboBytes_ = sizeof(triangle);
     FlatVertex none[4] = {};
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(none), none, GL_STREAM_DRAW);
@@ -273,13 +269,7 @@ void GlResources::warmUp() {
     glUseProgram(meshProgram);
     glUniformMatrix4fv(meshU.viewProj, 1, GL_FALSE, &identity[0][0]);
     glBindVertexArray(meshVao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    setInstanceAttributes(0);
-    const MeshRange& box = ranges_[0];
-    auto drawBox = [&] {
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<std::size_t>(box.firstIndex) * 4), 1);
-    };
+    auto drawBox = [&] { glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr); };
     drawBox();
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);

@@ -1,7 +1,8 @@
 #pragma once
-// What the renderer keeps on the GL side between frames: the two programs and their
-// uniforms, the shared mesh buffers, the per-frame instance and quad buffers, the
-// sprite and glyph textures, and the worker thread that draws the common art at start.
+// What the renderer keeps on the GL side between frames: the programs and their
+// uniforms, the built-in meshes with the per-frame buffers of their placed triangles
+// (MeshBatch), the quad buffers, the sprite and glyph textures, and the worker thread
+// that draws the common art at start.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -13,12 +14,13 @@
 #include "platform/render/DrawLists.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/FrameBuilder.h"
+#include "platform/render/MeshBatch.h"
 
 namespace engine::gl {
 
 struct MeshUniforms {
-    GLint viewProj = -1, camPos = -1, toSun = -1, sun = -1, ambSky = -1, ambGround = -1, rim = -1, grad = -1,
-          fog = -1, fogColor = -1;
+    GLint viewProj = -1, camPos = -1, toSun = -1, sun = -1, ambSky = -1, ambGround = -1, rim = -1, fog = -1,
+          fogColor = -1;
 };
 
 struct FlatUniforms {
@@ -43,18 +45,18 @@ public:
     // Frees the GL objects (the context must be current).
     void destroy();
 
-    // Sends the atlas pictures drawn since the last upload, and the frame's lists.
+    // Sends the atlas pictures drawn since the last upload, and the frame's lists (its
+    // mesh commands placed as triangles first: batch().commandRanges() says where;
+    // pixelWidth and pixelHeight as for MeshBatch::build).
     void uploadAtlases();
-    void uploadFrame(const DrawList& list);
-
-    // Points the instance attributes at the instance `first` of the instance buffer.
-    void setInstanceAttributes(int first);
+    void uploadFrame(const DrawList& list, int pixelWidth, int pixelHeight);
+    const MeshBatch& batch() const { return batch_; }
     // The sprite atlas on texture unit 0, the glyph atlas on unit 1.
     void bindFlatTextures();
 
     FontAtlas& font() { return *font_; }
     SpriteAtlas& sprites() { return sprites_; }
-    const MeshRanges& meshes() const { return ranges_; }
+    const MeshRanges& meshes() const { return batch_.ranges(); }
 
     GLuint meshProgram = 0;
     MeshUniforms meshU;
@@ -68,12 +70,13 @@ private:
 
     std::unique_ptr<FontAtlas> font_;
     SpriteAtlas sprites_;
-    MeshRanges ranges_{};
+    MeshBatch batch_;
     std::vector<std::uint8_t> halfSlot_, quarterSlot_;  // smaller levels of an uploaded slot
     std::thread artWorker_;
     bool startArtReleased_ = false;
 
-    GLuint meshVbo_ = 0, meshIbo_ = 0, instanceVbo_ = 0;
+    GLuint meshVbo_ = 0, meshIbo_ = 0;
+    std::size_t meshVboBytes_ = 0, meshIboBytes_ = 0;  // their storage
     GLuint flatVbo_ = 0, quadIbo_ = 0;
     int quadIboCapacity_ = 0;
     GLuint spriteTexture_ = 0, glyphTexture_ = 0;

@@ -3,17 +3,13 @@
 // the fragment shaders stay tiny (the software rasterizer shades every pixel on the CPU).
 namespace engine::gl::shaders {
 
+// Mesh vertices come placed in the world (MeshBatch): position, unit normal, the
+// instance's colour at that height, and its emission (w: 0 lit, 1 unlit, 2 the sky).
 inline const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in float aShade;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
-layout(location = 9) in vec4 iTop;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aEmission;
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uToSun;
@@ -21,31 +17,25 @@ uniform vec3 uSun;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform vec3 uRim;
-uniform vec2 uGrad;
 uniform vec3 uFog;
 uniform vec3 uFogColor;
 out vec4 vColor;
 void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 wp = m * vec4(aPos, 1.0);
-    gl_Position = uViewProj * wp;
-    float t = clamp((aPos.y - uGrad.x) * uGrad.y, 0.0, 1.0);
-    vec4 base = mix(iColor, iTop, t);
-    vec3 c = base.rgb;
-    vec3 toCam = uCamPos - wp.xyz;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vec3 c = aColor.rgb;
+    vec3 toCam = uCamPos - aPos;
     float dist = length(toCam);
-    if (iEmission.w < 0.5) {
-        vec3 s2 = max(vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)), vec3(1e-8));
-        vec3 n = normalize(mat3(m) * (aNormal / s2));
+    if (aEmission.w < 0.5) {
+        vec3 n = aNormal;
         float diffuse = clamp(dot(n, uToSun) * 0.7 + 0.3, 0.0, 1.0);
         vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         float rim = 1.0 - clamp(dot(n, toCam / max(dist, 1e-4)), 0.0, 1.0);
         c = c * (ambient + uSun * diffuse) + uRim * (rim * rim * rim);
     }
-    c += iEmission.rgb;
-    // Emission w: 0 lit, 1 unlit, 2 the sky (unlit and never fogged).
-    float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z * step(iEmission.w, 1.5);
-    vColor = vec4(mix(c, uFogColor, f), base.a * aShade);
+    c += aEmission.rgb;
+    // The sky is never fogged.
+    float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z * step(aEmission.w, 1.5);
+    vColor = vec4(mix(c, uFogColor, f), aColor.a);
 }
 )";
 

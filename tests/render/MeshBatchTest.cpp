@@ -1,0 +1,123 @@
+// The placed triangles of a draw list's mesh commands, without GL: which triangles a
+// command keeps (faces turned to the camera, inside the view, covering a pixel centre)
+// and what their vertices carry. A camera at the origin looks down +z.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshBatch.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+class MeshBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Camera& camera = scene.createObject("Camera").addComponent<Camera>();
+        camera.fieldOfView = 60;
+        list.view.viewProj = camera.projectionMatrix(static_cast<float>(kWidth) / kHeight) * camera.viewMatrix();
+        list.view.camPos = Vec3(0);
+    }
+
+    // One command of one instance of a built-in mesh (detail 0).
+    void add(CmdKind kind, int meshKind, Vec3 at, Vec3 scale, Vec4 color = Vec4(1), Vec4 top = Vec4(1)) {
+        MeshInstance inst;
+        inst.model = glm::scale(glm::translate(Mat4(1), at), scale);
+        inst.color = color;
+        inst.top = top;
+        inst.emission = Vec4(0);
+        list.cmds.push_back({kind, meshKind * kMeshDetailCount, static_cast<int>(list.instances.size()), 1});
+        list.instances.push_back(inst);
+    }
+    int triangles(int cmd) const { return batch.commandRanges().at(cmd).count / 3; }
+    const WorldVertex& corner(int cmd, int triangle, int k) const {
+        return batch.vertices().at(batch.indices().at(batch.commandRanges().at(cmd).first + triangle * 3 + k));
+    }
+
+    Scene scene;
+    DrawList list;
+    MeshBatch batch;
+};
+
+constexpr int kBox = static_cast<int>(PrimitiveMesh::Box);
+
+TEST_F(MeshBatchTest, KeepsTheFacesTheRasterizerWouldDrawWhereThePassCullsBackFaces) {
+    // Straight ahead, the camera sees only the near face of a box. A mirroring
+    // placement turns the winding of every face, so the pass's own culling would draw the
+    // other ten (the box inside out): the same ones stay. The shadow pass culls nothing.
+    add(CmdKind::OpaqueMeshes, kBox, {0, 0, 10}, {1, 1, 1});
+    add(CmdKind::TransparentMeshes, kBox, {0, 0, 10}, {-1, 1, 1});
+    add(CmdKind::Shadows, kBox, {0, 0, 10}, {1, 1, 1});
+    batch.build(list, 0.35f);
+    ASSERT_EQ(triangles(0), 2);
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(corner(0, t, k).position.z, 9.5f);
+            EXPECT_NEAR(corner(0, t, k).normal.z, -1.0f, 1e-5f);
+        }
+    ASSERT_EQ(triangles(1), 10);
+    for (int t = 0; t < 10; ++t)
+        EXPECT_FALSE(corner(1, t, 0).position.z == 9.5f && corner(1, t, 1).position.z == 9.5f &&
+                     corner(1, t, 2).position.z == 9.5f);
+    EXPECT_EQ(triangles(2), 12);
+}
+
+TEST_F(MeshBatchTest, LeavesOutWhatLiesWhollyBeyondASideOfTheView) {
+    add(CmdKind::OpaqueMeshes, kBox, {0, 0, -10}, {1, 1, 1});   // behind
+    add(CmdKind::OpaqueMeshes, kBox, {200, 0, 10}, {1, 1, 1});  // far to the side
+    add(CmdKind::Shadows, kBox, {0, 0, -10}, {1, 1, 1});
+    add(CmdKind::OpaqueMeshes, kBox, {0.8f, 0, 0.6f}, {1, 1, 1});  // its side cut by the near plane
+    batch.build(list, 0.35f);
+    EXPECT_EQ(triangles(0), 0);
+    EXPECT_EQ(triangles(1), 0);
+    EXPECT_EQ(triangles(2), 0);
+    EXPECT_GT(triangles(3), 0);
+}
+
+TEST_F(MeshBatchTest, TrianglesBetweenThePixelCentresGoOnlyWhenThePixelSizeIsGiven) {
+    const int sphere = static_cast<int>(PrimitiveMesh::Sphere);
+    add(CmdKind::OpaqueMeshes, sphere, {0.0005f, 0.0005f, 50}, Vec3(0.001f));  // a speck between four centres
+    add(CmdKind::OpaqueMeshes, sphere, {0, 0, 20}, Vec3(2));                   // a sphere many pixels across
+    batch.build(list, 0.35f);
+    const int speck = triangles(0), sphereKept = triangles(1);
+    EXPECT_GT(speck, 0);
+    batch.build(list, 0.35f, kWidth, kHeight);
+    EXPECT_EQ(triangles(0), 0);
+    // The big sphere keeps nearly all of them (only slivers at its silhouette can fall
+    // between centres).
+    EXPECT_GT(triangles(1), sphereKept * 9 / 10);
+}
+
+TEST_F(MeshBatchTest, VerticesCarryTheGradientAndTheShadowDiscsSoftRim) {
+    add(CmdKind::Shadows, kBox, {0, 0, 10}, {1, 1, 1}, {1, 0, 0, 1}, {0, 0, 1, 1});
+    const int disc = static_cast<int>(InternalMesh::ShadowDisc);
+    add(CmdKind::Shadows, disc, {0, -1, 10}, {1, 1, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0.5f});
+    list.cmds.push_back({CmdKind::WorldQuads, 0, 0, 3});
+    batch.build(list, 0.35f);
+    ASSERT_EQ(triangles(0), 12);
+    for (int t = 0; t < 12; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const WorldVertex& v = corner(0, t, k);
+            // The box spans y -0.5 .. 0.5: colour at the bottom, top colour at the top.
+            const Vec4 expected = v.position.y > 0 ? Vec4(0, 0, 1, 1) : Vec4(1, 0, 0, 1);
+            EXPECT_EQ(v.color, expected);
+        }
+    float minAlpha = 1, maxAlpha = 0;
+    for (int t = 0; t < triangles(1); ++t)
+        for (int k = 0; k < 3; ++k) {
+            minAlpha = std::min(minAlpha, corner(1, t, k).color.a);
+            maxAlpha = std::max(maxAlpha, corner(1, t, k).color.a);
+        }
+    EXPECT_FLOAT_EQ(maxAlpha, 0.5f);  // the centre
+    EXPECT_FLOAT_EQ(minAlpha, 0.0f);  // the rim
+    EXPECT_EQ(batch.commandRanges().at(2).count, 0);  // flat quads have no mesh triangles
+}
+
+}  // namespace
