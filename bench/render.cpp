@@ -3,6 +3,9 @@
 // to a bare SDL + GL window (each measured in a fresh child process).
 //
 //   bench_render                       the frame benchmarks, then the start-up summary
+//   GameFrame/0, /1                    the real game scene: its main menu, and a run of
+//                                      the first track 6 s after the play button (the bot
+//                                      steering), each drawn again and again as it stands
 //   GP_RENDER_PREVIEW=dir bench_render also writes the scene's picture to dir/scene.png
 //   GP_COLD_DETAIL=1 bench_render --cold=game   prints where the start-up time goes
 #include <SDL.h>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +45,11 @@
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIRect.h"
+#include "app/Autoplay.h"
+#include "core/GameManager.h"
+#include "platform/device/PersistentData.h"
+#include "platform/engine/Log.h"
+#include "scene/GameScene.h"
 #include "scene/art/InterfaceArt.h"
 
 extern char** environ;
@@ -319,8 +328,78 @@ void SceneFrame(benchmark::State& state) {
     state.counters["tris"] = st.triangles;
 }
 
+// The real game scene as a first start builds it (fresh progress), stepped headless to
+// the moment to draw: the main menu, or 6 s into a run of the first track.
+std::unique_ptr<Scene> gameAt(bool running) {
+    const auto dir = std::filesystem::temp_directory_path() / "gp-bench-render";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setPersistentDataPath(dir.string());
+    Log::setStderr(false);
+    auto scene = std::make_unique<Scene>(7);
+    scene->input().setScreenSize(540, 960);
+    GameConfig config;
+    config.assetsFolder = GP_SOURCE_DIR "/assets";
+    config.headless = true;
+    buildGameScene(*scene, config);
+    constexpr float kStep = 1.0f / 60;
+    static std::FILE* sink = std::fopen("/dev/null", "w");
+    if (!running) {
+        for (int i = 0; i < 120; ++i) scene->frame(kStep);  // the menu has slid in
+        return scene;
+    }
+    glasspunch::Autoplay bot(*scene, {false, 1, sink});
+    while (GameManager::Instance()->gameOver && scene->time().time < 30) {
+        bot.beforeFrame(kStep);
+        scene->frame(kStep);
+        bot.afterFrame();
+    }
+    const float start = scene->time().time;
+    while (scene->time().time < start + 6) {
+        bot.beforeFrame(kStep);
+        scene->frame(kStep);
+        bot.afterFrame();
+    }
+    return scene;
+}
+
+void GameFrame(benchmark::State& state) {
+    const int w = 540, h = 960;
+    Gpu& gpu = gpuAt(w, h);
+    if (!gpu.renderer) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    auto scene = gameAt(state.range(0) == 1);
+    gpu.renderer->render(*scene, w, h);  // first frame: glyphs and sprites
+    present(*gpu.window);
+    auto start = Clock::now();
+    const double cpuStart = bench::processCpuMs();
+    long long frames = 0;
+    double renderMs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        gpu.renderer->render(*scene, w, h);
+        renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        present(*gpu.window);
+        ++frames;
+    }
+    const double n = static_cast<double>(std::max(frames, 1LL));
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / n;
+    gMillis[state.range(0) == 1 ? "game run" : "game menu"] = ms;
+    const RenderStats& st = gpu.renderer->lastStats();
+    state.counters["fps"] = 1000.0 / ms;
+    state.counters["cpu_ms"] = (bench::processCpuMs() - cpuStart) / n;
+    state.counters["submit_ms"] = renderMs / n;
+    state.counters["drawn"] = st.meshes;
+    state.counters["draws"] = st.drawCalls;
+    state.counters["tris"] = st.triangles;
+    Log::setStderr(true);
+}
+
 BENCHMARK(EmptyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GameFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- start-up ---------------------------------------------------------------------------------
 
@@ -447,6 +526,11 @@ int main(int argc, char** argv) {
         std::printf("%s: empty frame %.3f ms (%.0f fps), scene frame %.3f ms (%.0f fps), ratio %.2f\n", size, e->second,
                     1000.0 / e->second, s->second, 1000.0 / s->second, s->second / e->second);
     }
+    if (auto e = gMillis.find("empty 540x960"); e != gMillis.end())
+        for (const char* what : {"game menu", "game run"})
+            if (auto g = gMillis.find(what); g != gMillis.end())
+                std::printf("540x960: %s frame %.3f ms (%.0f fps), ratio %.2f to the empty frame\n", what, g->second,
+                            1000.0 / g->second, g->second / e->second);
     startupSummary("/proc/self/exe");
     return 0;
 }
