@@ -49,22 +49,23 @@ struct Ahead {
 
 // The points of the path every half unit from `from` to `to` (clamped to the path): the
 // window the bot reads this frame, sampled once for everything in it.
-void sampleWindow(const engine::Path& path, float from, float to, std::vector<PathSample>& out) {
-    out.clear();
+void sampleWindow(const engine::Path& path, float from, float to, SampledWindow& out) {
+    out.distances.clear();
     const float end = std::min(to, path.length());
-    for (float s = std::max(0.0f, from); s <= end; s += 0.5f) out.push_back({s, path.pointAt(s)});
+    for (float s = std::max(0.0f, from); s <= end; s += 0.5f) out.distances.push_back(s);
+    path.pointsAt(out.distances, out.points);
 }
 
 // Sideways offset and path distance of a world point near the sampled window of the path.
-bool locate(const engine::Path& path, const std::vector<PathSample>& window, const engine::Vec3& p, float& distance,
+bool locate(const engine::Path& path, const SampledWindow& window, const engine::Vec3& p, float& distance,
             float& offset) {
     float best = std::numeric_limits<float>::max();
-    for (const PathSample& sample : window) {
-        const engine::Vec3& q = sample.point;
+    for (std::size_t i = 0; i < window.points.size(); ++i) {
+        const engine::Vec3& q = window.points[i];
         const float d = (q.x - p.x) * (q.x - p.x) + (q.z - p.z) * (q.z - p.z);
         if (d < best) {
             best = d;
-            distance = sample.distance;
+            distance = window.distances[i];
         }
     }
     if (best == std::numeric_limits<float>::max()) return false;
@@ -150,7 +151,7 @@ float Autoplay::targetOffset(float power) const {
         const engine::Vec3 runner = path.pointAt(here);
         // The window is sampled once, when the first thing in reach needs it.
         bool sampled = false;
-        auto window = [&]() -> const std::vector<PathSample>& {
+        auto window = [&]() -> const SampledWindow& {
             if (!sampled) sampleWindow(path, here - kPassed, here + kLookAhead, window_);
             sampled = true;
             return window_;

@@ -7,6 +7,7 @@
 // presses the restart button. It prints one line per level played.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
@@ -15,10 +16,10 @@
 
 namespace glasspunch {
 
-// A point of the path and its distance along it.
-struct PathSample {
-    float distance;
-    engine::Vec3 point;
+// Points of the path and their distances along it.
+struct SampledWindow {
+    std::vector<float> distances;
+    std::vector<engine::Vec3> points;
 };
 
 class Autoplay {
@@ -90,7 +91,7 @@ private:
         std::vector<engine::Ref<engine::GameObject>> panels, enemies;
     };
     mutable Tagged tagged_;
-    mutable std::vector<PathSample> window_;  // this frame's samples of the track ahead
+    mutable SampledWindow window_;  // this frame's samples of the track ahead
 };
 
 }  // namespace glasspunch

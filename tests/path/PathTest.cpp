@@ -90,6 +90,29 @@ TEST_F(PathTest, DistancesOutsideThePathAreClamped) {
     EXPECT_EQ(path.pointAt(std::numeric_limits<float>::infinity()), path.pointAt(path.length()));
 }
 
+TEST_F(PathTest, PointsAtAnswersAsPointAtDoesForEachDistance) {
+    // A run that grows in small steps, repeats a distance, runs past both ends, goes
+    // back, and holds a NaN: every answer is the one pointAt gives, to the bit.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> distances{-3, 0, 0.25f, 0.25f, 0.5f, 7.3f, 7.31f, 20, 36, 1e9f, 12, 12.5f, nan, 2};
+    auto check = [&](const char* what) {
+        std::vector<Vec3> out{{9, 9, 9}};
+        path.pointsAt(distances, out);
+        ASSERT_EQ(out.size(), distances.size()) << what;
+        for (std::size_t i = 0; i < distances.size(); ++i) {
+            const Vec3 one = path.pointAt(distances[i]);
+            EXPECT_TRUE(out[i].x == one.x && out[i].y == one.y && out[i].z == one.z)
+                << what << ": distance " << distances[i];
+        }
+    };
+    path.setControlPoints(winding);
+    check("winding");
+    path.setControlPoints({{1, 2, 3}});
+    check("one point");
+    path.setControlPoints({});
+    check("no points");
+}
+
 TEST_F(PathTest, LocalPointsFollowTheObject) {
     path.setControlPoints({{0, 0, 0}, {0, 0, 10}});
     ASSERT_EQ(path.space(), PathSpace::Local);

@@ -149,6 +149,18 @@ void Path::locate(float distance, int& segment, float& u) const {
     // First sample at or beyond the distance; interpolate from the one before it.
     auto it = std::lower_bound(samples_.begin(), samples_.end(), distance,
                                [](const Sample& s, float d) { return s.distance < d; });
+    interpolate(static_cast<std::size_t>(it - samples_.begin()), distance, segment, u);
+}
+
+std::size_t Path::locateFrom(std::size_t from, float distance, int& segment, float& u) const {
+    std::size_t i = std::min(from, samples_.size());
+    while (i < samples_.size() && samples_[i].distance < distance) ++i;
+    interpolate(i, distance, segment, u);
+    return i;
+}
+
+void Path::interpolate(std::size_t index, float distance, int& segment, float& u) const {
+    const auto it = samples_.begin() + static_cast<std::ptrdiff_t>(index);
     if (it == samples_.begin()) {
         segment = 0;
         u = 0;
@@ -184,6 +196,28 @@ Vec3 Path::pointAt(float distance) const {
     locate(distance, si, u);
     const Segment& s = segments_[static_cast<std::size_t>(si)];
     return cubic(s.a, s.b, s.c, s.d, u);
+}
+
+void Path::pointsAt(const std::vector<float>& distances, std::vector<Vec3>& out) const {
+    out.clear();
+    if (cacheStale()) rebuild();
+    if (segments_.empty()) {
+        out.assign(distances.size(), hasSingle_ ? single_ : gameObject().position());
+        return;
+    }
+    std::size_t from = 0;
+    float last = 0;
+    for (float distance : distances) {
+        if (!(distance > 0)) distance = 0;  // also NaN
+        if (distance > length_) distance = length_;
+        if (distance < last) from = 0;  // not growing after all: search from the start
+        last = distance;
+        int si;
+        float u;
+        from = locateFrom(from, distance, si, u);
+        const Segment& s = segments_[static_cast<std::size_t>(si)];
+        out.push_back(cubic(s.a, s.b, s.c, s.d, u));
+    }
 }
 
 Vec3 Path::tangentAt(float distance) const {

@@ -3,6 +3,7 @@
 // arc length so that a follower moving at a fixed speed covers equal distances in
 // equal times. The points are kept in the object's local space or in world space;
 // every query answers in world space.
+#include <cstddef>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -34,6 +35,9 @@ public:
     // World point at an arc length from the start, clamped to [0, length()]. With a
     // single control point that point; with none the object's position.
     Vec3 pointAt(float distance) const;
+    // pointAt for each of a run of growing distances (out gets one point per distance,
+    // the same as pointAt gives), looked up in one pass along the curve.
+    void pointsAt(const std::vector<float>& distances, std::vector<Vec3>& out) const;
     // Unit world direction of travel at an arc length (the object's forward axis
     // when the curve has no direction).
     Vec3 tangentAt(float distance) const;
@@ -54,6 +58,11 @@ private:
     bool cacheStale() const;
     // Segment and parameter at an arc length (needs at least one segment).
     void locate(float distance, int& segment, float& u) const;
+    // The same from the first sample at or beyond samples_[from] (every sample before
+    // `from` lies below the distance); returns the sample found, for the next lookup.
+    std::size_t locateFrom(std::size_t from, float distance, int& segment, float& u) const;
+    // Segment and parameter at an arc length, from the first sample at or beyond it.
+    void interpolate(std::size_t index, float distance, int& segment, float& u) const;
 
     PathSpace space_ = PathSpace::Local;
 
