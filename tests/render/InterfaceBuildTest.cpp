@@ -11,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIRect.h"
 
@@ -72,6 +73,31 @@ TEST_F(InterfaceBuild, LayersDrawBySortingOrderAndHiddenOnesNotAtAll) {
     EXPECT_EQ(build(), 1);
     bottom.setActive(false);
     EXPECT_EQ(build(), 0);
+}
+
+// Each look draws through its own shader, so the build gathers the quads of a look
+// into runs, moving a widget only past widgets it does not overlap.
+TEST_F(InterfaceBuild, LooksComeInRunsAndOverlappingWidgetsKeepTheirOrder) {
+    GameObject& l = layer(0);
+    auto labelled = [&](Vec2 at, Vec4 colour) {
+        GameObject& w = widget(l, at, {300, 120});
+        w.addComponent<Image>().color = colour;
+        widget(w, {0, 0}, {300, 120}).addComponent<ScreenText>("7", 80.0f);
+    };
+    labelled({-300, 0}, {1, 0, 0, 1});
+    labelled({300, 0}, {0, 1, 0, 1});
+    // A third panel over the second one's label: it must stay above that label.
+    plain(l, {0, 0, 1, 1}, {300, 0}, {100, 100});
+    build();
+    auto modeOf = [&](std::size_t quad) { return out[quad * 4].mode > 0.5f ? 1 : 0; };
+    std::vector<int> runs;
+    for (std::size_t q = 0; q < out.size() / 4; ++q)
+        if (runs.empty() || runs.back() != modeOf(q)) runs.push_back(modeOf(q));
+    // Both panels, then both labels (each with its shadow), then the top panel.
+    EXPECT_EQ(runs, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(unpack(out[0].color), Vec4(1, 0, 0, 1));
+    EXPECT_EQ(unpack(out[4].color), Vec4(0, 1, 0, 1));
+    EXPECT_EQ(unpack(out[out.size() - 4].color), Vec4(0, 0, 1, 1));
 }
 
 TEST_F(InterfaceBuild, CanvasGroupAlphasMultiplyDown) {

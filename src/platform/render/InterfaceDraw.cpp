@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -36,8 +38,9 @@ bool usable(const Vec4& c) { return std::isfinite(c.r) && std::isfinite(c.g) && 
 
 class Builder {
 public:
-    Builder(FontAtlas& font, SpriteAtlas& sprites, std::vector<FlatVertex>& out, std::u32string& decoded)
-        : font_(font), sprites_(sprites), out_(out), decoded_(decoded) {}
+    Builder(FontAtlas& font, SpriteAtlas& sprites, std::vector<FlatVertex>& out, std::u32string& decoded,
+            std::vector<InterfaceSpan>& spans)
+        : font_(font), sprites_(sprites), out_(out), decoded_(decoded), spans_(spans) {}
 
     int drawn = 0;
 
@@ -70,16 +73,38 @@ public:
                     f.m = about * f.m;
                 }
             }
+            std::size_t from = out_.size();
             if (Image* img = o.getComponent<Image>(); img && img->enabled()) drawImage(*img, f, lo, hi, alpha, tint);
             if (Toggle* t = o.getComponent<Toggle>(); t && t->enabled() && !t->onGraphic && !t->offGraphic)
                 drawSwitch(t->isOn(), f, lo, hi, alpha, tint);
+            noteSpan(from, 0);
+            from = out_.size();
             if (ScreenText* text = o.getComponent<ScreenText>(); text && text->enabled())
                 drawText(*text, f, lo, hi, alpha, tint);
+            noteSpan(from, 1);
         }
         for (int i = 0; i < o.childCount(); ++i) visit(o.child(i), alpha, tint, childExtra, false);
     }
 
 private:
+    void noteSpan(std::size_t from, int look) {
+        if (out_.size() == from) return;
+        InterfaceSpan span;
+        span.first = from;
+        span.end = out_.size();
+        span.look = look;
+        span.x0 = span.y0 = std::numeric_limits<float>::infinity();
+        span.x1 = span.y1 = -std::numeric_limits<float>::infinity();
+        for (std::size_t i = from; i < span.end; ++i) {
+            const Vec3& p = out_[i].position;
+            span.x0 = std::min(span.x0, p.x);
+            span.y0 = std::min(span.y0, p.y);
+            span.x1 = std::max(span.x1, p.x);
+            span.y1 = std::max(span.y1, p.y);
+        }
+        spans_.push_back(span);
+    }
+
     void spriteQuads(const SpriteEntry& e, const Frame& f, Vec2 lo, Vec2 hi, Vec4 color, float cornerOverride = -1) {
         if (!e.known) {
             Vec2 w = sprites_.whiteUv();
@@ -185,7 +210,60 @@ private:
     SpriteAtlas& sprites_;
     std::vector<FlatVertex>& out_;
     std::u32string& decoded_;
+    std::vector<InterfaceSpan>& spans_;
 };
+
+// Beyond this many widgets the pairwise overlap test would cost more than the draw
+// calls it saves; such an interface is drawn in its own order.
+constexpr std::size_t kMostSpansToGather = 1024;
+// Two canvas units (a pixel at the reference size) of margin: quads whose edges touch
+// share the pixels along them.
+constexpr float kOverlapMargin = 2.0f;
+
+bool overlap(const InterfaceSpan& a, const InterfaceSpan& b) {
+    return a.x0 - kOverlapMargin < b.x1 && b.x0 - kOverlapMargin < a.x1 && a.y0 - kOverlapMargin < b.y1 &&
+           b.y0 - kOverlapMargin < a.y1;
+}
+
+// Reorders the widgets' quads so that each look comes in as few runs as possible.
+// Every widget gets a layer: the highest layer of the earlier widgets it overlaps,
+// one higher where such a widget has the other look. Drawn by layer, then look, and
+// otherwise in the order they came, any two overlapping widgets keep their order.
+void gatherLooks(std::vector<FlatVertex>& out, InterfaceScratch& scratch) {
+    std::vector<InterfaceSpan>& spans = scratch.spans;
+    if (spans.size() < 3 || spans.size() > kMostSpansToGather) return;
+    bool mixed = false;
+    for (std::size_t j = 0; j < spans.size(); ++j) {
+        InterfaceSpan& s = spans[j];
+        mixed = mixed || s.look != spans[0].look;
+        // A span whose bounds are not numbers overlaps everything.
+        const bool wild = !(s.x0 <= s.x1 && s.y0 <= s.y1);
+        for (std::size_t i = 0; i < j; ++i) {
+            const InterfaceSpan& e = spans[i];
+            if (wild || !(e.x0 <= e.x1 && e.y0 <= e.y1) || overlap(e, s))
+                s.layer = std::max(s.layer, e.layer + (e.look != s.look ? 1 : 0));
+        }
+    }
+    if (!mixed) return;
+    std::vector<int>& order = scratch.order;
+    order.resize(spans.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const InterfaceSpan& x = spans[static_cast<std::size_t>(a)];
+        const InterfaceSpan& y = spans[static_cast<std::size_t>(b)];
+        return x.layer != y.layer ? x.layer < y.layer : x.look < y.look;
+    });
+    const std::size_t begin = spans.front().first, end = spans.back().end;
+    scratch.vertices.assign(out.begin() + static_cast<std::ptrdiff_t>(begin), out.begin() + static_cast<std::ptrdiff_t>(end));
+    std::size_t at = begin;
+    for (int k : order) {
+        const InterfaceSpan& s = spans[static_cast<std::size_t>(k)];
+        std::copy(scratch.vertices.begin() + static_cast<std::ptrdiff_t>(s.first - begin),
+                  scratch.vertices.begin() + static_cast<std::ptrdiff_t>(s.end - begin),
+                  out.begin() + static_cast<std::ptrdiff_t>(at));
+        at += s.end - s.first;
+    }
+}
 
 }  // namespace
 
@@ -198,7 +276,8 @@ int buildInterface(Scene& scene, FontAtlas& font, SpriteAtlas& sprites, std::vec
                    InterfaceScratch& scratch) {
     UISystem* ui = scene.findSystem<UISystem>();
     if (!ui) return 0;
-    Builder b(font, sprites, out, scratch.text);
+    scratch.spans.clear();
+    Builder b(font, sprites, out, scratch.text, scratch.spans);
     ui->canvasesInDrawOrder(scratch.layers);
     for (Canvas* canvas : scratch.layers) {
         if (!canvas || !canvas->isActiveAndEnabled()) continue;
@@ -206,6 +285,7 @@ int buildInterface(Scene& scene, FontAtlas& font, SpriteAtlas& sprites, std::vec
         if (canvasOf(root) != canvas) continue;  // an inner canvas draws with its outer layer
         b.visit(root, 1.0f, Vec4(1), glm::mat3(1.0f), true);
     }
+    gatherLooks(out, scratch);
     return b.drawn;
 }
 
