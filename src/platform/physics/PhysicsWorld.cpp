@@ -79,6 +79,9 @@ struct PhysicsWorld::ColliderEntry {
     // stays put keeps its bounds from frame to frame).
     Bounds prevBounds;
     bool prevBoundsKnown = false;
+    // Read from the collider once a detection, for the pair tests.
+    bool trigger = false;
+    const GameObject* object = nullptr;
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene) {}
@@ -213,6 +216,8 @@ void PhysicsWorld::detectTriggers() {
             continue;
         }
         e.cur = c.worldShape();
+        e.trigger = c.isTrigger;
+        e.object = &c.gameObject();
         if (!e.cur.finite()) {
             e.live = false;
             e.fresh = true;
@@ -262,14 +267,12 @@ void PhysicsWorld::detectTriggers() {
     for (std::size_t i = 0; i < n; ++i) {
         const ColliderEntry& ea = colliders_[i];
         if (!ea.live || !ea.moved) continue;
-        const Collider& a = *ea.raw;
         for (std::size_t j = 0; j < n; ++j) {
             if (j == i) continue;
             const ColliderEntry& eb = colliders_[j];
             if (!eb.live || (eb.moved && j < i)) continue;  // a pair of moved ones is tested once
-            const Collider& b = *eb.raw;
-            if (!a.isTrigger && !b.isTrigger) continue;
-            if (&a.gameObject() == &b.gameObject()) continue;
+            if (!ea.trigger && !eb.trigger) continue;
+            if (ea.object == eb.object) continue;
             if (!overlaps(ea.swept, eb.swept)) continue;
 
             const bool nowOverlapping = overlaps(ea.cur, eb.cur);
