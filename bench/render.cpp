@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/Display.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
@@ -371,6 +372,9 @@ void GameFrame(benchmark::State& state) {
         return;
     }
     auto scene = gameAt(state.range(0) == 1);
+    // The game asks for a steady 140 fps; the benchmark wants the frame's own cost.
+    Display::setTargetFrameRate(0);
+    Display::setVSyncCount(0);
     gpu.renderer->render(*scene, w, h);  // first frame: glyphs and sprites
     present(*gpu.window);
     auto start = Clock::now();
