@@ -1,6 +1,9 @@
 // The bot plays level after level headless, the way a long session or the autoplay
-// driver does: resident memory after the first 10 levels, its growth per 100 levels
-// after that (target: flat), and the handles the drawing lists hold at the end.
+// driver does: resident memory after the first 10 and 20 levels, its growth per 100
+// levels after the 20th (target: flat), and the handles the drawing lists hold at the
+// end. Each track is built when it is first played, so memory reaches its high-water
+// mark only once all 15 have been played (the later tracks are the longer ones); the
+// growth is counted from there.
 // GP_SOAK_LEVELS sets the number of levels (default 300).
 #include <benchmark/benchmark.h>
 
@@ -28,7 +31,7 @@ namespace {
 int levelsToPlay() {
     const char* text = std::getenv("GP_SOAK_LEVELS");
     const int n = text ? std::atoi(text) : 300;
-    return n >= 20 ? n : 20;
+    return n >= 30 ? n : 30;
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ static void BM_SoakLevels(benchmark::State& state) {
         buildGameScene(scene, config);
         glasspunch::Autoplay bot(scene, {false, levels, quiet});
         const float dt = 1.0f / 60;
-        long atTen = -1;
+        long atTen = -1, atTwenty = -1;
         std::size_t playedBefore = 0;
         // A level the bot cannot finish must not keep the benchmark going for ever.
         const long long frameLimit = 60LL * 600 * levels;
@@ -61,14 +64,16 @@ static void BM_SoakLevels(benchmark::State& state) {
             if (bot.results().size() != playedBefore) {
                 playedBefore = bot.results().size();
                 if (playedBefore == 10) atTen = bench::residentKilobytes();
+                if (playedBefore == 20) atTwenty = bench::residentKilobytes();
             }
         }
         const long atEnd = bench::residentKilobytes();
         state.counters["levels"] = double(bot.results().size());
         state.counters["rss_at_10_levels_MB"] = double(atTen) / 1024.0;
+        state.counters["rss_at_20_levels_MB"] = double(atTwenty) / 1024.0;
         state.counters["rss_at_end_MB"] = double(atEnd) / 1024.0;
         state.counters["rss_growth_per_100_levels_MB"] =
-            double(atEnd - atTen) / 1024.0 * 100.0 / double(bot.results().size() - 10);
+            double(atEnd - atTwenty) / 1024.0 * 100.0 / double(bot.results().size() - 20);
         state.counters["drawing_list_handles"] = double(scene.system<engine::RenderRegistry>().size());
     }
     std::fclose(quiet);

@@ -116,13 +116,13 @@ void GameManager::BuildEpisode(int index) {
         return;
     }
     engine::GameObject& level = scene().instantiate(*track, splineParent.get());
-    // Only the template of the level in play is kept (a restart builds from it again);
-    // the others are built anew when a level needs them.
+    // A built template is not kept once its level stands: the builder makes it again
+    // when a level (a restart too) needs it.
     if (buildSplineObject)
-        for (std::size_t i = 0; i < splineObject.size(); ++i)
-            if (static_cast<int>(i) != index && splineObject[i]) {
-                scene().destroy(*splineObject[i]);
-                splineObject[i] = {};
+        for (engine::Ref<engine::GameObject>& slot : splineObject)
+            if (slot) {
+                scene().destroy(*slot);
+                slot = {};
             }
     splineLevel = level;
     level.setPosition({0, 0, 0});

@@ -39,8 +39,8 @@ public:
     bool gameOver = true;  // no run in progress
     float scalePunch = 1.0f;
     int extraGoldValue = 0;                               // gold per runner enemy hit
-    // Episode templates, in level order. A template is built when a level needs it
-    // (through buildSplineObject) and only the current level's is kept.
+    // Episode templates, in level order. With a builder (buildSplineObject) a template
+    // is built when a level needs it and dropped once the level is cloned from it.
     std::vector<engine::Ref<engine::GameObject>> splineObject;
     // Builds the template of an episode (the scene's own builder); may throw.
     std::function<engine::GameObject*(int index)> buildSplineObject;

@@ -4,6 +4,10 @@
 #include <functional>
 #include <typeinfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/engine/CloneContext.h"
 #include "platform/engine/Log.h"
 
@@ -412,6 +416,7 @@ void Scene::compactLists() {
 
 void Scene::destroyNow(GameObject& object) {
     forEachObject(object, [&](GameObject& o) {
+        ++destroyedObjects_;
         for (auto& c : o.components_) forgetComponent(*c);
     });
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
@@ -438,6 +443,13 @@ void Scene::processDestroyed() {
         }
     }
     if (compactLists_) compactLists();
+#if defined(__GLIBC__)
+    // A whole track went (a level replaced, a template dropped): the allocator keeps
+    // the pages it freed inside its heap, so they are handed back to the system here,
+    // once, instead of staying resident until the heap's top happens to shrink.
+    if (destroyedObjects_ >= kTrimAfterObjects) malloc_trim(0);  // well under 2 ms, once a level
+#endif
+    destroyedObjects_ = 0;
 }
 
 }  // namespace engine

@@ -175,6 +175,10 @@ private:
     Input input_;
     FrameQueue frameQueue_;
     bool compactLists_ = false;
+    // Objects freed by this frame's destruction; past kTrimAfterObjects the freed memory
+    // goes back to the system.
+    std::size_t destroyedObjects_ = 0;
+    static constexpr std::size_t kTrimAfterObjects = 1000;
 };
 
 void logGuardFailure(const char* what, const char* message);
