@@ -1,7 +1,8 @@
 // The whole game for 10 s of play through the offscreen renderer at 540 x 960: resident
 // memory at the end (target: at most 80 MB) and heap allocations of steady-state frames
 // (target: none), with the autoplay bot's own allocations counted apart; beside it the
-// floors under it, each measured in a process of its own (see main).
+// floors under it, each measured in a process of its own (see main); and the peak resident
+// memory of the game itself playing 15 levels headless (target: at most 20 MB).
 #include <benchmark/benchmark.h>
 
 #include "Measure.h"
@@ -27,6 +28,12 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 
 static void BM_TenSecondsOfPlay(benchmark::State& state) {
@@ -195,6 +202,32 @@ double residentOfChild(const char* self, const char* filter) {
     pclose(pipe);
     return rss;
 }
+// Peak resident memory, in MB, of `glasspunch --headless --autoplay --levels 15` with a
+// fresh data folder; -1 when it cannot be run or does not finish.
+double headlessAutoplayPeak() {
+#ifdef GP_GAME_BINARY
+    const std::string dir = bench::useFreshDataFolder("memory-headless");
+    if (dir.empty()) return -1;
+    std::vector<std::string> args = {GP_GAME_BINARY, "--headless", "--autoplay", "--levels", "15", "--data-dir", dir};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in kilobytes
+#else
+    return -1;
+#endif
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,5 +246,8 @@ int main(int argc, char** argv) {
                 "bare window %.1f MB\n",
                 game, triangle, bare);
     std::printf("the game's share above the one-triangle window: %.1f MB (target at most 10 MB)\n", game - triangle);
-    return game > 0 && triangle > 0 && bare > 0 ? 0 : 1;
+    const double headless = headlessAutoplayPeak();
+    std::printf("peak resident memory of the game playing 15 levels headless: %.1f MB (target at most 20 MB)\n",
+                headless);
+    return game > 0 && triangle > 0 && bare > 0 && headless > 0 ? 0 : 1;
 }
