@@ -120,4 +120,38 @@ TEST_F(MeshBatchTest, VerticesCarryTheGradientAndTheShadowDiscsSoftRim) {
     EXPECT_EQ(batch.commandRanges().at(2).count, 0);  // flat quads have no mesh triangles
 }
 
+TEST_F(MeshBatchTest, ABusyFrameComesBackInDrawingOrderWhateverThreadsPlaceIt) {
+    // Enough boxes for the work to be shared out: each command's triangles are its own,
+    // follow the previous command's, and are the ones it has when placed alone.
+    constexpr int kCommands = 4, kBoxes = 700;
+    for (int cmd = 0; cmd < kCommands; ++cmd) {
+        list.cmds.push_back({CmdKind::OpaqueMeshes, kBox * kMeshDetailCount, static_cast<int>(list.instances.size()), kBoxes});
+        for (int i = 0; i < kBoxes; ++i) {
+            MeshInstance inst;
+            const Vec3 at((i % 35 - 17) * 0.5f, (i / 35 - 10) * 0.5f, 30.0f + cmd * 10.0f);
+            inst.model = glm::scale(glm::translate(Mat4(1), at), Vec3(0.3f));
+            inst.color = inst.top = Vec4(1);
+            list.instances.push_back(inst);
+        }
+    }
+    batch.build(list, 0.35f, kWidth, kHeight);
+    std::vector<IndexRange> together = batch.commandRanges();
+    int at = 0;
+    for (int cmd = 0; cmd < kCommands; ++cmd) {
+        SCOPED_TRACE(cmd);
+        EXPECT_EQ(together[cmd].first, at);
+        at += together[cmd].count;
+        for (int t = 0; t < together[cmd].count / 3; ++t)
+            EXPECT_NEAR(corner(cmd, t, 0).position.z, 30.0f + cmd * 10.0f, 0.2f);
+    }
+    EXPECT_EQ(at, static_cast<int>(batch.indices().size()));
+    for (int cmd = 0; cmd < kCommands; ++cmd) {
+        DrawList alone = list;
+        alone.cmds = {list.cmds[cmd]};
+        MeshBatch single;
+        single.build(alone, 0.35f, kWidth, kHeight);
+        EXPECT_EQ(single.commandRanges()[0].count, together[cmd].count) << cmd;
+    }
+}
+
 }  // namespace

@@ -6,7 +6,11 @@
 // here, bakes its colour, gradient and the soft shade of the shadow disc into them,
 // keeps only the triangles that face the camera where the pass culls back faces, and
 // draws a run of commands of one state with a single call.
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/render/FrameBuilder.h"
@@ -31,6 +35,9 @@ class MeshBatch {
 public:
     // Builds every built-in mesh at every detail once.
     MeshBatch();
+    ~MeshBatch();
+    MeshBatch(const MeshBatch&) = delete;
+    MeshBatch& operator=(const MeshBatch&) = delete;
 
     const MeshRanges& ranges() const { return ranges_; }
 
@@ -49,26 +56,62 @@ public:
     int triangles() const { return static_cast<int>(indices_.size() / 3); }
 
 private:
-    void place(const MeshInstance& inst, const MeshRange& range, float gradientMin, float gradientScale,
+    // Per mesh vertex, for the instance being placed: where it lands on screen, and
+    // where it was placed.
+    struct VertexState {
+        Vec2 screen{0};            // pixels (NaN behind the eye)
+        int placed = -1;           // index in the share's vertices, or -1
+        std::uint8_t outcode = 0;  // the sides of the view it lies beyond
+        bool known = false;
+    };
+    struct Command {
+        int index = 0;  // in the draw list
+        const MeshRange* range = nullptr;
+        float gradientMin = 0, gradientScale = 0;
+        bool cull = false;
+    };
+    struct Item {
+        int command;   // in commands_
+        int instance;  // in the draw list
+    };
+    // A run of the frame's instances placed by one thread, into its own lists (the
+    // first share into the frame's).
+    struct Share {
+        std::size_t firstItem = 0, endItem = 0;
+        std::vector<WorldVertex>* vertices = nullptr;
+        std::vector<std::uint32_t>* indices = nullptr;
+        std::vector<WorldVertex> ownVertices;
+        std::vector<std::uint32_t> ownIndices;
+        std::vector<std::pair<int, int>> parts;  // (command, indices) in order
+        std::vector<VertexState> state;
+    };
+
+    void placeShare(Share& share);
+    void place(Share& share, const MeshInstance& inst, const MeshRange& range, float gradientMin, float gradientScale,
                bool cullBackFaces, Vec3 camPos, const Mat4& viewProj);
+    void startWorkers();
+    void work(int share);
 
     MeshRanges ranges_{};
     std::vector<MeshVertex> meshVertices_;
     std::vector<std::uint32_t> meshIndices_;  // into meshVertices_
-    std::vector<Vec4> planes_;                // per mesh triangle: normal (unnormalised), offset
-    std::vector<int> remap_;                  // mesh vertex -> placed vertex of this instance, or -1
-    std::vector<WorldVertex> vertices_;
-    // Per mesh vertex, for the instance being placed: where it lands on screen.
-    struct Projected {
-        Vec2 screen{0};            // pixels (NaN behind the eye)
-        std::uint8_t outcode = 0;  // the sides of the view it lies beyond
-        bool known = false;
-    };
-    std::vector<Projected> projected_;
+    std::vector<Vec4> planes_;                // per mesh triangle: unit normal, offset
     Vec2 viewport_{1, 1};
     bool pixelCull_ = false;
+    const DrawList* list_ = nullptr;  // while building
+    std::vector<Command> commands_;
+    std::vector<Item> items_;
+    std::vector<Share> shares_;
+    std::vector<WorldVertex> vertices_;
     std::vector<std::uint32_t> indices_;
     std::vector<IndexRange> commandRanges_;
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    long long generation_ = 0;
+    int sharesToRun_ = 0, running_ = 0;
+    bool stop_ = false;
 };
 
 }  // namespace engine
