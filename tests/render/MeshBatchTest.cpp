@@ -3,6 +3,7 @@
 // and what their vertices carry. A camera at the origin looks down +z.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,29 @@ TEST_F(MeshBatchTest, TrianglesBetweenThePixelCentresGoOnlyWhenThePixelSizeIsGiv
     EXPECT_GT(triangles(1), sphereKept * 9 / 10);
 }
 
+TEST(CoversNoPixelCentre, OnlyTrianglesThatCertainlyMissEveryCentre) {
+    constexpr float kMargin = 1.0f / 64.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Vec2 a, b, c;
+        bool missesAll;
+    };
+    const Case cases[] = {
+        {"a speck between four centres", {10.1f, 10.1f}, {10.4f, 10.1f}, {10.1f, 10.4f}, true},
+        {"a small one around a centre", {10.2f, 10.2f}, {10.9f, 10.3f}, {10.4f, 10.9f}, false},
+        {"either winding", {10.2f, 10.2f}, {10.4f, 10.9f}, {10.9f, 10.3f}, false},
+        // Its bounds hold four centres, but it passes diagonally between them.
+        {"a sliver between the centres", {10.1f, 10.9f}, {11.9f, 12.7f}, {10.3f, 10.9f}, true},
+        // The centre (10.5, 10.5) a hair outside the left edge: snapping may take it in.
+        {"an edge a hair off a centre", {10.505f, 10.2f}, {10.9f, 10.5f}, {10.505f, 10.8f}, false},
+        {"an edge clear of the margin", {10.55f, 10.2f}, {10.9f, 10.5f}, {10.55f, 10.8f}, true},
+        {"a corner behind the eye", {10.1f, 10.1f}, {nan, nan}, {10.1f, 10.4f}, false},
+        {"a big one", {0, 0}, {40, 0}, {0, 40}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(coversNoPixelCentre(c.a, c.b, c.c, kMargin), c.missesAll) << c.what;
+}
+
 TEST_F(MeshBatchTest, VerticesCarryTheGradientAndTheShadowDiscsSoftRim) {
     add(CmdKind::Shadows, kBox, {0, 0, 10}, {1, 1, 1}, {1, 0, 0, 1}, {0, 0, 1, 1});
     const int disc = static_cast<int>(InternalMesh::ShadowDisc);
@@ -145,6 +169,22 @@ TEST_F(MeshBatchTest, ABusyFrameComesBackInDrawingOrderWhateverThreadsPlaceIt) {
             EXPECT_NEAR(corner(cmd, t, 0).position.z, 30.0f + cmd * 10.0f, 0.2f);
     }
     EXPECT_EQ(at, static_cast<int>(batch.indices().size()));
+    // Handed over piece by piece, the same lists; the indices before a command come in
+    // one after the other.
+    MeshBatch streamed;
+    streamed.begin(list, 0.35f, kWidth, kHeight);
+    EXPECT_GE(streamed.vertexBound(), static_cast<std::size_t>(kCommands * kBoxes * 24));
+    EXPECT_GE(streamed.indexBound(), static_cast<std::size_t>(kCommands * kBoxes * 36));
+    int beforeSecond = 0, pieces = 0;
+    for (int n; (n = streamed.next(2)) >= 0; ++pieces) beforeSecond += n;
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(beforeSecond, together[0].count + together[1].count);
+    EXPECT_EQ(streamed.indices(), batch.indices());
+    EXPECT_EQ(streamed.vertices().size(), batch.vertices().size());
+    for (int cmd = 0; cmd < kCommands; ++cmd) {
+        EXPECT_EQ(streamed.commandRanges()[cmd].first, together[cmd].first);
+        EXPECT_EQ(streamed.commandRanges()[cmd].count, together[cmd].count);
+    }
     for (int cmd = 0; cmd < kCommands; ++cmd) {
         DrawList alone = list;
         alone.cmds = {list.cmds[cmd]};

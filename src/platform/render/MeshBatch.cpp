@@ -23,10 +23,10 @@ MeshBatch::MeshBatch() {
     }
     vertices_.reserve(16384);
     indices_.reserve(49152);
-    // Up to four shares of a frame's instances, three of them on workers, where the
-    // machine has the cores.
+    // The caller and up to three workers place a frame's instances, where the machine
+    // has the cores.
     const unsigned cores = std::thread::hardware_concurrency();
-    shares_.resize(cores >= 8 ? 4 : cores >= 4 ? 2 : 1);
+    states_.resize(cores >= 8 ? 4 : cores >= 4 ? 2 : 1);
 }
 
 MeshBatch::~MeshBatch() {
@@ -38,14 +38,26 @@ MeshBatch::~MeshBatch() {
     for (std::thread& t : workers_) t.join();
 }
 
-void MeshBatch::build(const DrawList& list, float skySoftness, int width, int height) {
+void MeshBatch::build(const DrawList& list, float skySoftness, int width, int height, int subpixelBits) {
+    begin(list, skySoftness, width, height, subpixelBits);
+    while (next(0) >= 0) {
+    }
+}
+
+void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int height, int subpixelBits) {
     viewport_ = Vec2(static_cast<float>(width), static_cast<float>(height));
     pixelCull_ = width > 0 && height > 0;
+    // Corners snap to a grid of 1 / 2^bits pixel: a centre this close to an edge may
+    // still end up inside it.
+    snapMargin_ = std::max(1.0f / 64.0f, 2.0f * std::ldexp(1.0f, -std::clamp(subpixelBits, 1, 16)));
     list_ = &list;
     commandRanges_.assign(list.cmds.size(), IndexRange{});
     commands_.clear();
     items_.clear();
+    vertices_.clear();
+    indices_.clear();
     long long work = 0;
+    vertexBound_ = 0;
     for (std::size_t i = 0; i < list.cmds.size(); ++i) {
         const DrawCmd& c = list.cmds[i];
         const bool sky = c.kind == CmdKind::Sky;
@@ -65,74 +77,109 @@ void MeshBatch::build(const DrawList& list, float skySoftness, int width, int he
         commands_.push_back(command);
         for (int k = 0; k < c.count; ++k) items_.push_back({static_cast<int>(commands_.size()) - 1, c.first + k});
         work += static_cast<long long>(range.indexCount) * c.count;
+        vertexBound_ += static_cast<std::size_t>(range.vertexCount) * static_cast<std::size_t>(c.count);
     }
+    indexBound_ = static_cast<std::size_t>(work);
 
-    // The instances in shares of about equal work, in drawing order: the first placed
-    // here straight into the frame's lists, the others on the workers, appended after.
-    constexpr long long kWorkPerShare = 3 * 6000;  // indices
-    const int shareCount =
-        static_cast<int>(std::clamp<long long>(work / kWorkPerShare, 1, static_cast<long long>(shares_.size())));
+    // The instances in pieces of about equal work, in drawing order. The caller wakes
+    // one worker, each worker that finds more to do wakes the next, and every thread
+    // takes pieces until none is left (the caller while it waits for the next piece in
+    // order): a worker that wakes late leaves its pieces to the others.
+    constexpr long long kWorkPerPiece = 3 * 1500;  // indices
+    constexpr long long kMaxPieces = 12;
+    const int pieceCount =
+        states_.size() < 2 ? 1 : static_cast<int>(std::clamp<long long>(work / kWorkPerPiece, 1, kMaxPieces));
+    if (static_cast<int>(pieces_.size()) < pieceCount) pieces_.resize(static_cast<std::size_t>(pieceCount));
     long long done = 0;
     std::size_t item = 0;
-    for (int s = 0; s < shareCount; ++s) {
-        Share& share = shares_[static_cast<std::size_t>(s)];
-        share.vertices = s == 0 ? &vertices_ : &share.ownVertices;
-        share.indices = s == 0 ? &indices_ : &share.ownIndices;
-        share.firstItem = item;
-        const long long target = work * (s + 1) / shareCount;
-        while (item < items_.size() && (done < target || s + 1 == shareCount)) {
-            done += ranges_[static_cast<std::size_t>(list.cmds[static_cast<std::size_t>(commands_[items_[item].command].index)].mesh)].indexCount;
+    for (int s = 0; s < pieceCount; ++s) {
+        Piece& piece = pieces_[static_cast<std::size_t>(s)];
+        piece.vertices = s == 0 ? &vertices_ : &piece.ownVertices;
+        piece.indices = s == 0 ? &indices_ : &piece.ownIndices;
+        piece.firstItem = item;
+        piece.done = false;
+        const long long target = work * (s + 1) / pieceCount;
+        while (item < items_.size() && (done < target || s + 1 == pieceCount)) {
+            done += commands_[static_cast<std::size_t>(items_[item].command)].range->indexCount;
             ++item;
         }
-        share.endItem = item;
+        piece.endItem = item;
     }
-    if (shareCount > 1) {
+    merged_ = 0;
+    placedAt_ = 0;
+    {
         std::lock_guard<std::mutex> lock(mutex_);
-        sharesToRun_ = shareCount;
-        running_ = shareCount - 1;
-        ++generation_;
-        startWorkers();
-    }
-    if (shareCount > 1) wake_.notify_all();
-    placeShare(shares_[0]);
-    if (shareCount > 1) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return running_ == 0; });
-    }
-
-    // Each command's triangles: its parts in the shares, which follow one another.
-    for (int s = 1; s < shareCount; ++s) {
-        Share& share = shares_[static_cast<std::size_t>(s)];
-        const auto base = static_cast<std::uint32_t>(vertices_.size());
-        vertices_.insert(vertices_.end(), share.ownVertices.begin(), share.ownVertices.end());
-        const std::size_t from = indices_.size();
-        indices_.insert(indices_.end(), share.ownIndices.begin(), share.ownIndices.end());
-        for (std::size_t k = from; k < indices_.size(); ++k) indices_[k] += base;
-    }
-    int at = 0;
-    for (int s = 0; s < shareCount; ++s)
-        for (const auto& [command, count] : shares_[static_cast<std::size_t>(s)].parts) {
-            IndexRange& r = commandRanges_[static_cast<std::size_t>(commands_[static_cast<std::size_t>(command)].index)];
-            if (r.count == 0) r.first = at;
-            r.count += count;
-            at += count;
+        pieceCount_ = pieceCount;
+        nextPiece_ = 0;
+        if (pieceCount > 1) {
+            ++generation_;
+            startWorkers();
         }
-    // Commands without triangles point where they would have been.
-    at = 0;
+    }
+    if (pieceCount > 1) wake_.notify_one();
+}
+
+bool MeshBatch::nextReady() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return merged_ < pieceCount_ && pieces_[static_cast<std::size_t>(merged_)].done;
+}
+
+int MeshBatch::next(int commandLimit) {
+    if (list_ == nullptr) return -1;
+    if (merged_ < pieceCount_) {
+        Piece& piece = pieces_[static_cast<std::size_t>(merged_)];
+        {
+            // Until it is placed: place the next piece no thread has taken, or wait.
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!piece.done) {
+                if (nextPiece_ < pieceCount_) {
+                    Piece& other = pieces_[static_cast<std::size_t>(nextPiece_++)];
+                    lock.unlock();
+                    placePiece(other, states_[0]);
+                    lock.lock();
+                    other.done = true;
+                } else {
+                    finished_.wait(lock, [&] { return piece.done; });
+                }
+            }
+        }
+        // After the pieces before it.
+        if (merged_ > 0) {
+            const auto base = static_cast<std::uint32_t>(vertices_.size());
+            vertices_.insert(vertices_.end(), piece.ownVertices.begin(), piece.ownVertices.end());
+            const std::size_t from = indices_.size();
+            indices_.insert(indices_.end(), piece.ownIndices.begin(), piece.ownIndices.end());
+            for (std::size_t k = from; k < indices_.size(); ++k) indices_[k] += base;
+        }
+        int before = 0;
+        for (const auto& [command, count] : piece.parts) {
+            const int index = commands_[static_cast<std::size_t>(command)].index;
+            IndexRange& r = commandRanges_[static_cast<std::size_t>(index)];
+            if (r.count == 0) r.first = placedAt_;
+            r.count += count;
+            placedAt_ += count;
+            if (index < commandLimit) before += count;
+        }
+        ++merged_;
+        return before;
+    }
+    // All placed: commands without triangles point where they would have been.
+    int at = 0;
     for (IndexRange& r : commandRanges_) {
         if (r.count == 0) r.first = at;
         at = r.first + r.count;
     }
     list_ = nullptr;
+    return -1;
 }
 
 void MeshBatch::startWorkers() {
     // (Called with the mutex held.) Made on the first frame that needs them.
-    while (static_cast<int>(workers_.size()) + 1 < sharesToRun_)
+    while (workers_.size() + 1 < states_.size())
         workers_.emplace_back([this, n = static_cast<int>(workers_.size()) + 1] { work(n); });
 }
 
-void MeshBatch::work(int share) {
+void MeshBatch::work(int thread) {
     long long seen = 0;
     for (;;) {
         {
@@ -140,31 +187,44 @@ void MeshBatch::work(int share) {
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) return;
             seen = generation_;
-            if (share >= sharesToRun_) continue;
         }
-        placeShare(shares_[static_cast<std::size_t>(share)]);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--running_ == 0) finished_.notify_one();
-        }
+        placePieces(thread);
     }
 }
 
-void MeshBatch::placeShare(Share& share) {
-    share.vertices->clear();
-    share.indices->clear();
-    share.parts.clear();
-    if (share.state.size() != meshVertices_.size()) share.state.assign(meshVertices_.size(), VertexState{});
+void MeshBatch::placePieces(int thread) {
+    for (;;) {
+        int piece = 0;
+        bool more = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (nextPiece_ >= pieceCount_) return;
+            piece = nextPiece_++;
+            more = nextPiece_ < pieceCount_;
+        }
+        if (more) wake_.notify_one();
+        placePiece(pieces_[static_cast<std::size_t>(piece)], states_[static_cast<std::size_t>(thread)]);
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces_[static_cast<std::size_t>(piece)].done = true;
+        finished_.notify_one();
+    }
+}
+
+void MeshBatch::placePiece(Piece& piece, std::vector<VertexState>& state) {
+    piece.vertices->clear();
+    piece.indices->clear();
+    piece.parts.clear();
+    if (state.size() != meshVertices_.size()) state.assign(meshVertices_.size(), VertexState{});
     const DrawList& list = *list_;
-    for (std::size_t i = share.firstItem; i < share.endItem; ++i) {
+    for (std::size_t i = piece.firstItem; i < piece.endItem; ++i) {
         const Item& item = items_[i];
         const Command& c = commands_[static_cast<std::size_t>(item.command)];
-        const std::size_t before = share.indices->size();
-        place(share, list.instances[static_cast<std::size_t>(item.instance)], *c.range, c.gradientMin, c.gradientScale,
-              c.cull, list.view.camPos, list.view.viewProj);
-        const int added = static_cast<int>(share.indices->size() - before);
-        if (!share.parts.empty() && share.parts.back().first == item.command) share.parts.back().second += added;
-        else share.parts.emplace_back(item.command, added);
+        const std::size_t before = piece.indices->size();
+        place(piece, state, list.instances[static_cast<std::size_t>(item.instance)], *c.range, c.gradientMin,
+              c.gradientScale, c.cull, list.view.camPos, list.view.viewProj);
+        const int added = static_cast<int>(piece.indices->size() - before);
+        if (!piece.parts.empty() && piece.parts.back().first == item.command) piece.parts.back().second += added;
+        else piece.parts.emplace_back(item.command, added);
     }
 }
 
@@ -178,8 +238,49 @@ unsigned outcode(const Vec4& c) {
 
 }  // namespace
 
-void MeshBatch::place(Share& share, const MeshInstance& inst, const MeshRange& range, float gradientMin, float gradientScale,
-                      bool cullBackFaces, Vec3 camPos, const Mat4& viewProj) {
+bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin) {
+    // A corner behind the eye (not finite) could put the triangle anywhere; one far
+    // outside the target is no small triangle.
+    constexpr float kFar = 1 << 22;
+    const float sum = a.x + a.y + b.x + b.y + c.x + c.y;
+    if (!std::isfinite(sum)) return false;
+    const float x0 = std::min(a.x, std::min(b.x, c.x)) - margin, x1 = std::max(a.x, std::max(b.x, c.x)) + margin;
+    const float y0 = std::min(a.y, std::min(b.y, c.y)) - margin, y1 = std::max(a.y, std::max(b.y, c.y)) + margin;
+    if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar)) return false;
+    // The columns and rows of the pixel centres (i + 0.5) within its bounds.
+    const auto floorInt = [](float v) {
+        const int t = static_cast<int>(v);
+        return t - (v < static_cast<float>(t) ? 1 : 0);
+    };
+    const int i0 = -floorInt(0.5f - x0), i1 = floorInt(x1 - 0.5f);
+    const int j0 = -floorInt(0.5f - y0), j1 = floorInt(y1 - 0.5f);
+    if (i1 < i0 || j1 < j0) return true;
+    // Bigger ones nearly always cover a centre: not worth the search.
+    constexpr int kMaxCentres = 8;
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kMaxCentres) return false;
+    // Twice the area, signed by the winding; so thin that snapping could turn it, it is
+    // kept (the perimeter is at most the root of three times the squared sides' sum).
+    const Vec2 ab = b - a, bc = c - b, ca = a - c;
+    const float area = ab.x * (c.y - a.y) - ab.y * (c.x - a.x);
+    const float sab = glm::dot(ab, ab), sbc = glm::dot(bc, bc), sca = glm::dot(ca, ca);
+    const float m2 = margin * margin;
+    if (!(area * area > 12 * m2 * (sab + sbc + sca))) return false;
+    const float s = area > 0 ? 1.0f : -1.0f;
+    // A centre counts as inside when it lies inside each edge or within the margin of it.
+    const auto inside = [&](Vec2 p, Vec2 edge, float squared, float x, float y) {
+        const float e = s * (edge.x * (y - p.y) - edge.y * (x - p.x));
+        return e >= 0 || e * e <= m2 * squared;
+    };
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const float x = static_cast<float>(i) + 0.5f, y = static_cast<float>(j) + 0.5f;
+            if (inside(a, ab, sab, x, y) && inside(b, bc, sbc, x, y) && inside(c, ca, sca, x, y)) return false;
+        }
+    return true;
+}
+
+void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshInstance& inst, const MeshRange& range,
+                      float gradientMin, float gradientScale, bool cullBackFaces, Vec3 camPos, const Mat4& viewProj) {
     const Mat4& m = inst.model;
     // The camera in the mesh's coordinates; a mirroring placement turns every face.
     Vec3 eye(0);
@@ -214,7 +315,7 @@ void MeshBatch::place(Share& share, const MeshInstance& inst, const MeshRange& r
         // or between the pixel centres, is never drawn, and its corners are not placed.
         VertexState* q[3];
         for (int corner = 0; corner < 3; ++corner) {
-            VertexState& pr = share.state[idx[corner]];
+            VertexState& pr = state[idx[corner]];
             if (!pr.known) {
                 const Vec3 p = meshVertices_[idx[corner]].position;
                 const Vec4 clip = toClip[0] * p.x + toClip[1] * p.y + toClip[2] * p.z + toClip[3];
@@ -231,25 +332,14 @@ void MeshBatch::place(Share& share, const MeshInstance& inst, const MeshRange& r
             q[corner] = &pr;
         }
         if (q[0]->outcode & q[1]->outcode & q[2]->outcode) continue;
-        if (pixelCull_) {
-            const Vec2 a = q[0]->screen, b = q[1]->screen, c = q[2]->screen;
-            // No pixel centre inside its bounds: it would colour no pixel. (A margin for
-            // the rasterizer's snapping; a corner behind the eye keeps the triangle.)
-            constexpr float kMargin = 1.0f / 64.0f;
-            const float x0 = std::min({a.x, b.x, c.x}) - kMargin, x1 = std::max({a.x, b.x, c.x}) + kMargin;
-            const float y0 = std::min({a.y, b.y, c.y}) - kMargin, y1 = std::max({a.y, b.y, c.y}) + kMargin;
-            if (std::isfinite(x0 + x1 + y0 + y1) &&
-                (std::floor(x1 - 0.5f) < std::ceil(x0 - 0.5f) || std::floor(y1 - 0.5f) < std::ceil(y0 - 0.5f))) {
-                continue;
-            }
-        }
+        if (pixelCull_ && coversNoPixelCentre(q[0]->screen, q[1]->screen, q[2]->screen, snapMargin_)) continue;
         for (int corner = 0; corner < 3; ++corner) {
             const std::uint32_t v = idx[corner];
             int& placed = q[corner]->placed;
             if (placed < 0) {
                 const MeshVertex& src = meshVertices_[v];
-                placed = static_cast<int>(share.vertices->size());
-                WorldVertex& w = share.vertices->emplace_back();
+                placed = static_cast<int>(piece.vertices->size());
+                WorldVertex& w = piece.vertices->emplace_back();
                 const Vec3 p = src.position;
                 w.position = Vec3(m[0]) * p.x + Vec3(m[1]) * p.y + Vec3(m[2]) * p.z + Vec3(m[3]);
                 const Vec3 n =
@@ -261,14 +351,14 @@ void MeshBatch::place(Share& share, const MeshInstance& inst, const MeshRange& r
                 w.color.a *= src.shade;
                 w.emission = inst.emission;
             }
-            share.indices->push_back(static_cast<std::uint32_t>(placed));
+            piece.indices->push_back(static_cast<std::uint32_t>(placed));
         }
     }
     // Ready for the next instance.
     const int first = range.firstVertex, end = range.firstVertex + range.vertexCount;
     for (int v = first; v < end; ++v) {
-        share.state[static_cast<std::size_t>(v)].placed = -1;
-        share.state[static_cast<std::size_t>(v)].known = false;
+        state[static_cast<std::size_t>(v)].placed = -1;
+        state[static_cast<std::size_t>(v)].known = false;
     }
 }
 

@@ -5,7 +5,9 @@
 // it throws them away; so the renderer places each instance's vertices in the world
 // here, bakes its colour, gradient and the soft shade of the shadow disc into them,
 // keeps only the triangles that face the camera where the pass culls back faces, and
-// draws a run of commands of one state with a single call.
+// draws a run of commands of one state with a single call. The placing is shared out in
+// pieces, handed back in drawing order, so the GL side can draw the first ones while
+// the rest are placed.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -24,6 +26,13 @@ struct WorldVertex {
     Vec4 color;      // the instance's colour at this height (gradient), alpha times shade
     Vec4 emission;   // w: 0 lit, 1 unlit, 2 the sky
 };
+
+// True only when the triangle with these corners (in pixels) certainly colours no pixel:
+// no pixel centre lies inside it, nor within `margin` of its edges (the rasterizer snaps
+// the corners to its sub-pixel grid first). Triangles with many centres within their
+// bounds, slivers whose winding snapping could turn, and corners that are not finite
+// (behind the eye) give false.
+bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin);
 
 // Where a command's triangles lie in the index list (none for flat commands).
 struct IndexRange {
@@ -47,8 +56,23 @@ public:
     // towards list.view.camPos (the ones the pass would draw); no command keeps a
     // triangle wholly beyond one side of the view. Given the size in pixels of a target
     // with one sample per pixel, triangles that cover no pixel centre go too (they
-    // would colour nothing); 0 keeps them (multisampled targets).
-    void build(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0);
+    // would colour nothing; coversNoPixelCentre with the target's sub-pixel precision);
+    // 0 keeps them (multisampled targets).
+    void build(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0, int subpixelBits = 8);
+
+    // The same, handed over piece by piece in drawing order, so that the caller can draw
+    // the first pieces while the workers place the rest. begin() starts the placing;
+    // each next() waits for the next piece (placing pieces itself meanwhile), appends it
+    // to vertices() and indices(), and returns how many of its indices belong to
+    // commands before `commandLimit` (they continue the indices handed over so far);
+    // -1 once every piece is in, when commandRanges() are whole. vertexBound() and
+    // indexBound() are at least the frame's totals, known from begin().
+    void begin(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0, int subpixelBits = 8);
+    int next(int commandLimit);
+    // Whether next() would return without waiting.
+    bool nextReady();
+    std::size_t vertexBound() const { return vertexBound_; }
+    std::size_t indexBound() const { return indexBound_; }
 
     const std::vector<WorldVertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
@@ -60,7 +84,7 @@ private:
     // where it was placed.
     struct VertexState {
         Vec2 screen{0};            // pixels (NaN behind the eye)
-        int placed = -1;           // index in the share's vertices, or -1
+        int placed = -1;           // index in the piece's vertices, or -1
         std::uint8_t outcode = 0;  // the sides of the view it lies beyond
         bool known = false;
     };
@@ -74,23 +98,25 @@ private:
         int command;   // in commands_
         int instance;  // in the draw list
     };
-    // A run of the frame's instances placed by one thread, into its own lists (the
-    // first share into the frame's).
-    struct Share {
+    // A run of the frame's instances, in drawing order, placed by whichever thread takes
+    // it, into lists of its own (the first piece into the frame's).
+    struct Piece {
         std::size_t firstItem = 0, endItem = 0;
         std::vector<WorldVertex>* vertices = nullptr;
         std::vector<std::uint32_t>* indices = nullptr;
         std::vector<WorldVertex> ownVertices;
         std::vector<std::uint32_t> ownIndices;
         std::vector<std::pair<int, int>> parts;  // (command, indices) in order
-        std::vector<VertexState> state;
+        bool done = false;                        // placed (under the mutex)
     };
 
-    void placeShare(Share& share);
-    void place(Share& share, const MeshInstance& inst, const MeshRange& range, float gradientMin, float gradientScale,
-               bool cullBackFaces, Vec3 camPos, const Mat4& viewProj);
+    // Takes and places pieces until none is left; thread 0 is the caller's.
+    void placePieces(int thread);
+    void placePiece(Piece& piece, std::vector<VertexState>& state);
+    void place(Piece& piece, std::vector<VertexState>& state, const MeshInstance& inst, const MeshRange& range,
+               float gradientMin, float gradientScale, bool cullBackFaces, Vec3 camPos, const Mat4& viewProj);
     void startWorkers();
-    void work(int share);
+    void work(int thread);
 
     MeshRanges ranges_{};
     std::vector<MeshVertex> meshVertices_;
@@ -98,10 +124,12 @@ private:
     std::vector<Vec4> planes_;                // per mesh triangle: unit normal, offset
     Vec2 viewport_{1, 1};
     bool pixelCull_ = false;
+    float snapMargin_ = 1.0f / 64.0f;
     const DrawList* list_ = nullptr;  // while building
     std::vector<Command> commands_;
     std::vector<Item> items_;
-    std::vector<Share> shares_;
+    std::vector<Piece> pieces_;
+    std::vector<std::vector<VertexState>> states_;  // per thread: the caller's, then the workers'
     std::vector<WorldVertex> vertices_;
     std::vector<std::uint32_t> indices_;
     std::vector<IndexRange> commandRanges_;
@@ -110,7 +138,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     long long generation_ = 0;
-    int sharesToRun_ = 0, running_ = 0;
+    int pieceCount_ = 0, nextPiece_ = 0;  // under the mutex
+    int merged_ = 0, placedAt_ = 0;        // pieces handed over, and their indices
+    std::size_t vertexBound_ = 0, indexBound_ = 0;
     bool stop_ = false;
 };
 

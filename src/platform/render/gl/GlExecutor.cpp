@@ -38,7 +38,7 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     // With one sample a pixel, triangles between the pixel centres colour nothing.
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    res.uploadFrame(list, samples <= 1 ? w : 0, samples <= 1 ? h : 0);
+    res.beginFrame(list, samples <= 1 ? w : 0, samples <= 1 ? h : 0);
 
     GLuint current = 0;
     auto use = [&](GLuint p) {
@@ -47,12 +47,8 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     };
     bool meshUniformsSet = false;
     const std::vector<IndexRange>& placed = res.batch().commandRanges();
-    // Draws the placed triangles of the commands [from, to): one call, as they lie one
-    // after the other in the index list.
-    auto drawMeshes = [&](std::size_t from, std::size_t to) {
-        const int first = placed[from].first;
-        int count = 0;
-        for (std::size_t k = from; k < to; ++k) count += placed[k].count;
+    // Draws `count` placed indices from `first`.
+    auto drawPlaced = [&](int first, int count) {
         if (count == 0) return;
         use(res.meshProgram);
         if (!meshUniformsSet) {
@@ -73,6 +69,13 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
                        reinterpret_cast<void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)));
         stats.triangles += count / 3;
         ++stats.drawCalls;
+    };
+    // Draws the placed triangles of the commands [from, to): one call, as they lie one
+    // after the other in the index list.
+    auto drawMeshes = [&](std::size_t from, std::size_t to) {
+        int count = 0;
+        for (std::size_t k = from; k < to; ++k) count += placed[k].count;
+        drawPlaced(placed[from].first, count);
     };
     bool flatReady = false;
     auto drawFlat = [&](const DrawCmd& c, const Mat4& matrix, bool onTop) {
@@ -113,7 +116,25 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
         while (j < list.cmds.size() && list.cmds[j].kind == list.cmds[i].kind) ++j;
         return j;
     };
-    for (std::size_t i = 0; i < list.cmds.size();) {
+    // The opaque meshes that open the frame are drawn while the rest is still being
+    // placed: what has come in is drawn whenever the next piece is not ready yet, so
+    // the rasterizer's vertex work here overlaps the placing on the workers.
+    std::size_t i = 0;
+    if (!list.cmds.empty() && list.cmds[0].kind == CmdKind::OpaqueMeshes) {
+        i = runEnd(0);
+        int drawn = 0, pending = 0;
+        for (bool reachedLimit = false; !reachedLimit;) {
+            if (pending > 0 && !res.nextPlaced()) {
+                drawPlaced(drawn, pending);
+                drawn += pending;
+                pending = 0;
+            }
+            pending += std::max(0, res.placeNext(static_cast<int>(i), &reachedLimit));
+        }
+        drawPlaced(drawn, pending);
+    }
+    res.finishFrame();
+    while (i < list.cmds.size()) {
         const DrawCmd& c = list.cmds[i];
         std::size_t next = i + 1;
         switch (c.kind) {

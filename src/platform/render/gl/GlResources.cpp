@@ -37,31 +37,57 @@ void GlResources::bindFlatTextures() {
     glBindTexture(GL_TEXTURE_2D, spriteTexture_);
 }
 
-void GlResources::uploadFrame(const DrawList& list, int pixelWidth, int pixelHeight) {
+void GlResources::beginFrame(const DrawList& list, int pixelWidth, int pixelHeight) {
     ensureQuadIndices(list.quadCount() + 1);
-    batch_.build(list, list.view.skySoftness, pixelWidth, pixelHeight);
-    if (!batch_.indices().empty()) {
-        // Into buffers that keep their storage: a fresh one each frame would be a fresh
-        // allocation for the driver, its pages faulted in again every frame. (The
-        // rasterizer is done with a frame's vertices once its draw calls return.)
-        glBindVertexArray(meshVao);
-        auto send = [](GLenum target, std::size_t bytes, const void* data, std::size_t& capacity) {
-            if (bytes > capacity) {
-                capacity = std::max(bytes, capacity * 2);
-                glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-            }
-            glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-        };
-        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-        send(GL_ARRAY_BUFFER, batch_.vertices().size() * sizeof(WorldVertex), batch_.vertices().data(), meshVboBytes_);
-        send(GL_ELEMENT_ARRAY_BUFFER, batch_.indices().size() * sizeof(std::uint32_t), batch_.indices().data(),
-             meshIboBytes_);
-        glBindVertexArray(0);
-    }
+    batch_.begin(list, list.view.skySoftness, pixelWidth, pixelHeight, subpixelBits_);
+    sentVertices_ = sentIndices_ = 0;
+    // Room for every triangle the frame could place, so that each piece goes straight
+    // to its place. Into buffers that keep their storage: a fresh one each frame would
+    // be a fresh allocation for the driver, its pages faulted in again every frame. (The
+    // rasterizer is done with a frame's vertices once its draw calls return.)
+    glBindVertexArray(meshVao);
+    auto reserve = [](GLenum target, std::size_t bytes, std::size_t& capacity) {
+        if (bytes <= capacity) return;
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    };
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+    reserve(GL_ARRAY_BUFFER, batch_.vertexBound() * sizeof(WorldVertex), meshVboBytes_);
+    reserve(GL_ELEMENT_ARRAY_BUFFER, batch_.indexBound() * sizeof(std::uint32_t), meshIboBytes_);
+    glBindVertexArray(0);
     if (!list.flat.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.flat.size() * sizeof(FlatVertex)), list.flat.data(),
                      GL_STREAM_DRAW);
+    }
+}
+
+int GlResources::placeNext(int commandLimit, bool* reachedLimit) {
+    const std::size_t indicesBefore = batch_.indices().size();
+    const int count = batch_.next(commandLimit);
+    if (reachedLimit) *reachedLimit = count < 0 || static_cast<std::size_t>(count) < batch_.indices().size() - indicesBefore;
+    const std::vector<WorldVertex>& vertices = batch_.vertices();
+    const std::vector<std::uint32_t>& indices = batch_.indices();
+    if (vertices.size() > sentVertices_ || indices.size() > sentIndices_) {
+        glBindVertexArray(meshVao);
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+        if (vertices.size() > sentVertices_)
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sentVertices_ * sizeof(WorldVertex)),
+                            static_cast<GLsizeiptr>((vertices.size() - sentVertices_) * sizeof(WorldVertex)),
+                            vertices.data() + sentVertices_);
+        if (indices.size() > sentIndices_)
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(sentIndices_ * sizeof(std::uint32_t)),
+                            static_cast<GLsizeiptr>((indices.size() - sentIndices_) * sizeof(std::uint32_t)),
+                            indices.data() + sentIndices_);
+        glBindVertexArray(0);
+        sentVertices_ = vertices.size();
+        sentIndices_ = indices.size();
+    }
+    return count;
+}
+
+void GlResources::finishFrame() {
+    while (placeNext(0) >= 0) {
     }
 }
 
@@ -91,6 +117,11 @@ bool GlResources::init(std::string& error) {
     // These two are all the renderer ever compiles: the driver may drop its compiler's
     // tables now (several megabytes on Mesa; made again should anything compile later).
     if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+
+    // How finely the rasterizer places triangle corners (at least 4 bits).
+    GLint subpixelBits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    subpixelBits_ = subpixelBits > 0 ? subpixelBits : 4;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     meshU = {loc(meshProgram, "uViewProj"), loc(meshProgram, "uCamPos"),   loc(meshProgram, "uToSun"),

@@ -45,11 +45,18 @@ public:
     // Frees the GL objects (the context must be current).
     void destroy();
 
-    // Sends the atlas pictures drawn since the last upload, and the frame's lists (its
-    // mesh commands placed as triangles first: batch().commandRanges() says where;
-    // pixelWidth and pixelHeight as for MeshBatch::build).
+    // Sends the atlas pictures drawn since the last upload.
     void uploadAtlases();
-    void uploadFrame(const DrawList& list, int pixelWidth, int pixelHeight);
+    // Sends the frame's flat quads and starts placing its mesh commands as triangles
+    // (pixelWidth and pixelHeight as for MeshBatch::build). placeNext() sends the next
+    // placed piece (MeshBatch::next: the count of its indices before commandLimit, -1
+    // when all are in; reachedLimit: the piece held commands from commandLimit on, or
+    // none was left); finishFrame() sends the rest, after which batch().commandRanges()
+    // says where every command's triangles are.
+    void beginFrame(const DrawList& list, int pixelWidth, int pixelHeight);
+    int placeNext(int commandLimit, bool* reachedLimit = nullptr);
+    bool nextPlaced() { return batch_.nextReady(); }
+    void finishFrame();
     const MeshBatch& batch() const { return batch_; }
     // The sprite atlas on texture unit 0, the glyph atlas on unit 1.
     void bindFlatTextures();
@@ -73,10 +80,12 @@ private:
     MeshBatch batch_;
     std::vector<std::uint8_t> halfSlot_, quarterSlot_;  // smaller levels of an uploaded slot
     std::thread artWorker_;
+    int subpixelBits_ = 4;
     bool startArtReleased_ = false;
 
     GLuint meshVbo_ = 0, meshIbo_ = 0;
     std::size_t meshVboBytes_ = 0, meshIboBytes_ = 0;  // their storage
+    std::size_t sentVertices_ = 0, sentIndices_ = 0;    // of this frame's placed triangles
     GLuint flatVbo_ = 0, quadIbo_ = 0;
     int quadIboCapacity_ = 0;
     GLuint spriteTexture_ = 0, glyphTexture_ = 0;
