@@ -241,11 +241,10 @@ unsigned outcode(const Vec4& c) {
 bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin) {
     // A corner behind the eye (not finite) could put the triangle anywhere; one far
     // outside the target is no small triangle.
-    constexpr float kFar = 1 << 22;
-    const float sum = a.x + a.y + b.x + b.y + c.x + c.y;
-    if (!std::isfinite(sum)) return false;
+    if (!std::isfinite(a.x + a.y + b.x + b.y + c.x + c.y)) return false;
     const float x0 = std::min(a.x, std::min(b.x, c.x)) - margin, x1 = std::max(a.x, std::max(b.x, c.x)) + margin;
     const float y0 = std::min(a.y, std::min(b.y, c.y)) - margin, y1 = std::max(a.y, std::max(b.y, c.y)) + margin;
+    constexpr float kFar = 1 << 22;
     if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar)) return false;
     // The columns and rows of the pixel centres (i + 0.5) within its bounds.
     const auto floorInt = [](float v) {
@@ -263,20 +262,23 @@ bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin) {
     const Vec2 ab = b - a, bc = c - b, ca = a - c;
     const float area = ab.x * (c.y - a.y) - ab.y * (c.x - a.x);
     const float sab = glm::dot(ab, ab), sbc = glm::dot(bc, bc), sca = glm::dot(ca, ca);
-    const float m2 = margin * margin;
-    if (!(area * area > 12 * m2 * (sab + sbc + sca))) return false;
+    if (!(area * area > 12 * margin * margin * (sab + sbc + sca))) return false;
+    // Each edge as s * (edge x (centre - start)), at least -margin * length on its inner
+    // side or within the margin.
     const float s = area > 0 ? 1.0f : -1.0f;
-    // A centre counts as inside when it lies inside each edge or within the margin of it.
-    const auto inside = [&](Vec2 p, Vec2 edge, float squared, float x, float y) {
-        const float e = s * (edge.x * (y - p.y) - edge.y * (x - p.x));
-        return e >= 0 || e * e <= m2 * squared;
-    };
-    for (int j = j0; j <= j1; ++j)
+    const float tab = -margin * std::sqrt(sab), tbc = -margin * std::sqrt(sbc), tca = -margin * std::sqrt(sca);
+    bool covered = false;
+    for (int j = j0; j <= j1; ++j) {
+        const float y = static_cast<float>(j) + 0.5f;
         for (int i = i0; i <= i1; ++i) {
-            const float x = static_cast<float>(i) + 0.5f, y = static_cast<float>(j) + 0.5f;
-            if (inside(a, ab, sab, x, y) && inside(b, bc, sbc, x, y) && inside(c, ca, sca, x, y)) return false;
+            const float x = static_cast<float>(i) + 0.5f;
+            const float eab = s * (ab.x * (y - a.y) - ab.y * (x - a.x));
+            const float ebc = s * (bc.x * (y - b.y) - bc.y * (x - b.x));
+            const float eca = s * (ca.x * (y - c.y) - ca.y * (x - c.x));
+            covered |= (eab >= tab) & (ebc >= tbc) & (eca >= tca);
         }
-    return true;
+    }
+    return !covered;
 }
 
 void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshInstance& inst, const MeshRange& range,
