@@ -59,10 +59,7 @@ TEST_F(MeshBatchTest, KeepsTheFacesTheRasterizerWouldDrawWhereThePassCullsBackFa
     batch.build(list, 0.35f);
     ASSERT_EQ(triangles(0), 2);
     for (int t = 0; t < 2; ++t)
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_FLOAT_EQ(corner(0, t, k).position.z, 9.5f);
-            EXPECT_NEAR(corner(0, t, k).normal.z, -1.0f, 1e-5f);
-        }
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(corner(0, t, k).position.z, 9.5f);
     ASSERT_EQ(triangles(1), 10);
     for (int t = 0; t < 10; ++t)
         EXPECT_FALSE(corner(1, t, 0).position.z == 9.5f && corner(1, t, 1).position.z == 9.5f &&
@@ -120,9 +117,11 @@ TEST(CoversNoPixelCentre, OnlyTrianglesThatCertainlyMissEveryCentre) {
 }
 
 TEST_F(MeshBatchTest, VerticesCarryTheGradientAndTheShadowDiscsSoftRim) {
+    // Unlit and without fog, the colours are the instances' own.
     add(CmdKind::Shadows, kBox, {0, 0, 10}, {1, 1, 1}, {1, 0, 0, 1}, {0, 0, 1, 1});
     const int disc = static_cast<int>(InternalMesh::ShadowDisc);
     add(CmdKind::Shadows, disc, {0, -1, 10}, {1, 1, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0.5f});
+    for (MeshInstance& inst : list.instances) inst.emission = {0, 0, 0, 1};
     list.cmds.push_back({CmdKind::WorldQuads, 0, 0, 3});
     batch.build(list, 0.35f);
     ASSERT_EQ(triangles(0), 12);
@@ -142,6 +141,37 @@ TEST_F(MeshBatchTest, VerticesCarryTheGradientAndTheShadowDiscsSoftRim) {
     EXPECT_FLOAT_EQ(maxAlpha, 0.5f);  // the centre
     EXPECT_FLOAT_EQ(minAlpha, 0.0f);  // the rim
     EXPECT_EQ(batch.commandRanges().at(2).count, 0);  // flat quads have no mesh triangles
+}
+
+TEST(ShadeVertex, LightsFogsAndLeavesTheSkyUnfogged) {
+    FrameView view;
+    view.camPos = Vec3(0);
+    view.toSun = {0, 1, 0};
+    view.sun = Vec3(0.5f);
+    view.ambientSky = Vec3(0.25f);
+    view.ambientGround = Vec3(0.125f);
+    view.rim = Vec3(1, 0, 0);
+    view.fog = {10, 0.1f, 1};  // from 10 units to 20
+    view.fogColor = {0, 0, 1};
+    const Vec4 grey(0.5f, 0.5f, 0.5f, 0.75f);
+    struct Case {
+        const char* what;
+        Vec3 position, normal;
+        Vec4 emission, expected;
+    };
+    const Case cases[] = {
+        // Facing the sun and the eye: 0.5 * (0.25 + 0.5), no rim.
+        {"lit from above, seen from above", {0, -5, 0}, {0, 1, 0}, Vec4(0), {0.375f, 0.375f, 0.375f, 0.75f}},
+        // Seen edge on: diffuse 0.3, ambient halfway, 0.5 * (0.1875 + 0.15), full rim.
+        {"rim at a grazing angle", {0, 0, 5}, {1, 0, 0}, Vec4(0), {1.16875f, 0.16875f, 0.16875f, 0.75f}},
+        {"unlit with its glow", {0, 0, 5}, {0, 1, 0}, {0.25f, 0, 0, 1}, {0.75f, 0.5f, 0.5f, 0.75f}},
+        {"halfway into the fog", {0, 0, 15}, {0, 1, 0}, {0, 0, 0, 1}, {0.25f, 0.25f, 0.75f, 0.75f}},
+        {"the sky, far away", {0, 0, 500}, {0, 1, 0}, {0, 0, 0, 2}, grey},
+    };
+    for (const Case& c : cases) {
+        const Vec4 got = shadeVertex(view, c.position, c.normal, grey, c.emission);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expected[k], 1e-5f) << c.what << " channel " << k;
+    }
 }
 
 TEST_F(MeshBatchTest, ABusyFrameComesBackInDrawingOrderWhateverThreadsPlaceIt) {

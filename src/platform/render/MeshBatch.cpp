@@ -51,6 +51,7 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     // still end up inside it.
     snapMargin_ = std::max(1.0f / 64.0f, 2.0f * std::ldexp(1.0f, -std::clamp(subpixelBits, 1, 16)));
     list_ = &list;
+    view_ = &list.view;
     commandRanges_.assign(list.cmds.size(), IndexRange{});
     commands_.clear();
     items_.clear();
@@ -238,6 +239,23 @@ unsigned outcode(const Vec4& c) {
 
 }  // namespace
 
+Vec4 shadeVertex(const FrameView& view, Vec3 position, Vec3 normal, Vec4 color, Vec4 emission) {
+    Vec3 c(color);
+    const Vec3 toCam = view.camPos - position;
+    const float dist = glm::length(toCam);
+    if (emission.w < 0.5f) {
+        const float diffuse = std::clamp(glm::dot(normal, view.toSun) * 0.7f + 0.3f, 0.0f, 1.0f);
+        const Vec3 ambient = glm::mix(view.ambientGround, view.ambientSky, normal.y * 0.5f + 0.5f);
+        const float rim = 1.0f - std::clamp(glm::dot(normal, toCam / std::max(dist, 1e-4f)), 0.0f, 1.0f);
+        c = c * (ambient + view.sun * diffuse) + view.rim * (rim * rim * rim);
+    }
+    c += Vec3(emission);
+    // The sky is never fogged.
+    const float fog =
+        emission.w > 1.5f ? 0.0f : std::clamp((dist - view.fog.x) * view.fog.y, 0.0f, 1.0f) * view.fog.z;
+    return Vec4(glm::mix(c, view.fogColor, fog), color.a);
+}
+
 bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin) {
     // A corner behind the eye (not finite) could put the triangle anywhere; one far
     // outside the target is no small triangle.
@@ -347,11 +365,11 @@ void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshI
                 const Vec3 n =
                     normalMatrix[0] * src.normal.x + normalMatrix[1] * src.normal.y + normalMatrix[2] * src.normal.z;
                 const float len2 = glm::dot(n, n);
-                w.normal = len2 > 0 ? n * (1.0f / std::sqrt(len2)) : Vec3(0, 1, 0);
+                const Vec3 normal = len2 > 0 ? n * (1.0f / std::sqrt(len2)) : Vec3(0, 1, 0);
                 const float g = std::clamp((p.y - gradientMin) * gradientScale, 0.0f, 1.0f);
-                w.color = inst.color + (inst.top - inst.color) * g;
-                w.color.a *= src.shade;
-                w.emission = inst.emission;
+                Vec4 color = inst.color + (inst.top - inst.color) * g;
+                color.a *= src.shade;
+                w.color = shadeVertex(*view_, w.position, normal, color, inst.emission);
             }
             piece.indices->push_back(static_cast<std::uint32_t>(placed));
         }

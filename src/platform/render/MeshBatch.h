@@ -3,7 +3,8 @@
 // software rasterizer shades every vertex of an instanced draw again for each instance
 // and pays a set-up cost per instance, and it shades the vertices of back faces before
 // it throws them away; so the renderer places each instance's vertices in the world
-// here, bakes its colour, gradient and the soft shade of the shadow disc into them,
+// here, bakes its colour, gradient, the soft shade of the shadow disc, the lighting and
+// the fog into them (two attributes a vertex for the rasterizer to fetch and hand on),
 // keeps only the triangles that face the camera where the pass culls back faces, and
 // draws a run of commands of one state with a single call. The placing is shared out in
 // pieces, handed back in drawing order, so the GL side can draw the first ones while
@@ -19,13 +20,18 @@
 
 namespace engine {
 
-// One vertex of a placed mesh: lighting, fog and the sky's flag stay with the shader.
+// One vertex of a placed mesh, lit and fogged: the rasterizer fetches and hands on only
+// these two (it pays for every attribute of every vertex).
 struct WorldVertex {
     Vec3 position;
-    Vec3 normal;     // unit length
-    Vec4 color;      // the instance's colour at this height (gradient), alpha times shade
-    Vec4 emission;   // w: 0 lit, 1 unlit, 2 the sky
+    Vec4 color;  // straight alpha: the instance's alpha times the mesh's shade
 };
+
+// The colour of a mesh vertex at `position` with unit `normal`: `color` (the instance's
+// colour at this height) lit by the frame's sun, ambient and rim light unless
+// emission.w says unlit (1) or the sky (2), plus emission.rgb, then fogged by distance
+// (never the sky). Alpha passes through.
+Vec4 shadeVertex(const FrameView& view, Vec3 position, Vec3 normal, Vec4 color, Vec4 emission);
 
 // True only when the triangle with these corners (in pixels) certainly colours no pixel:
 // no pixel centre lies inside it, nor within `margin` of its edges (the rasterizer snaps
@@ -126,6 +132,7 @@ private:
     bool pixelCull_ = false;
     float snapMargin_ = 1.0f / 64.0f;
     const DrawList* list_ = nullptr;  // while building
+    const FrameView* view_ = nullptr;
     std::vector<Command> commands_;
     std::vector<Item> items_;
     std::vector<Piece> pieces_;

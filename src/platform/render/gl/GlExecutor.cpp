@@ -55,14 +55,6 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
             meshUniformsSet = true;
             const MeshUniforms& u = res.meshU;
             glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &view.viewProj[0][0]);
-            glUniform3fv(u.camPos, 1, &view.camPos[0]);
-            glUniform3fv(u.toSun, 1, &view.toSun[0]);
-            glUniform3fv(u.sun, 1, &view.sun[0]);
-            glUniform3fv(u.ambSky, 1, &view.ambientSky[0]);
-            glUniform3fv(u.ambGround, 1, &view.ambientGround[0]);
-            glUniform3fv(u.rim, 1, &view.rim[0]);
-            glUniform3fv(u.fog, 1, &view.fog[0]);
-            glUniform3fv(u.fogColor, 1, &view.fogColor[0]);
         }
         glBindVertexArray(res.meshVao);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,

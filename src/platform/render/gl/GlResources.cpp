@@ -124,9 +124,7 @@ bool GlResources::init(std::string& error) {
     subpixelBits_ = subpixelBits > 0 ? subpixelBits : 4;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    meshU = {loc(meshProgram, "uViewProj"), loc(meshProgram, "uCamPos"),   loc(meshProgram, "uToSun"),
-             loc(meshProgram, "uSun"),      loc(meshProgram, "uAmbSky"),   loc(meshProgram, "uAmbGround"),
-             loc(meshProgram, "uRim"),      loc(meshProgram, "uFog"),      loc(meshProgram, "uFogColor")};
+    meshU = {loc(meshProgram, "uViewProj")};
     for (int k = 0; k < 2; ++k) {
         lookU[k] = {loc(lookProgram[k], "uMatrix"), loc(lookProgram[k], "uSprites"), loc(lookProgram[k], "uGlyphs"),
                     loc(lookProgram[k], "uOnTop")};
@@ -146,11 +144,7 @@ bool GlResources::init(std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, emission)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, color)));
     glGenBuffers(1, &meshIbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
 

@@ -19,8 +19,7 @@
 namespace engine::gl {
 
 struct MeshUniforms {
-    GLint viewProj = -1, camPos = -1, toSun = -1, sun = -1, ambSky = -1, ambGround = -1, rim = -1, fog = -1,
-          fogColor = -1;
+    GLint viewProj = -1;
 };
 
 struct FlatUniforms {

@@ -1,41 +1,19 @@
 #pragma once
-// The renderer's shaders. Lighting, fog and the gradient are worked out per vertex, so
-// the fragment shaders stay tiny (the software rasterizer shades every pixel on the CPU).
+// The renderer's shaders. Lighting, fog and the gradient are worked out per vertex (the
+// meshes' on the CPU as they are placed), so the fragment shaders stay tiny (the
+// software rasterizer shades every pixel on the CPU).
 namespace engine::gl::shaders {
 
-// Mesh vertices come placed in the world (MeshBatch): position, unit normal, the
-// instance's colour at that height, and its emission (w: 0 lit, 1 unlit, 2 the sky).
+// Mesh vertices come placed in the world, lit and fogged (MeshBatch): position and
+// colour.
 inline const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aEmission;
+layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform vec3 uToSun;
-uniform vec3 uSun;
-uniform vec3 uAmbSky;
-uniform vec3 uAmbGround;
-uniform vec3 uRim;
-uniform vec3 uFog;
-uniform vec3 uFogColor;
 out vec4 vColor;
 void main() {
     gl_Position = uViewProj * vec4(aPos, 1.0);
-    vec3 c = aColor.rgb;
-    vec3 toCam = uCamPos - aPos;
-    float dist = length(toCam);
-    if (aEmission.w < 0.5) {
-        vec3 n = aNormal;
-        float diffuse = clamp(dot(n, uToSun) * 0.7 + 0.3, 0.0, 1.0);
-        vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-        float rim = 1.0 - clamp(dot(n, toCam / max(dist, 1e-4)), 0.0, 1.0);
-        c = c * (ambient + uSun * diffuse) + uRim * (rim * rim * rim);
-    }
-    c += aEmission.rgb;
-    // The sky is never fogged.
-    float f = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z * step(aEmission.w, 1.5);
-    vColor = vec4(mix(c, uFogColor, f), aColor.a);
+    vColor = aColor;
 }
 )";
 
