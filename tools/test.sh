@@ -18,10 +18,12 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
-# Only the thread tests: the engine and ad network libraries and their test program.
+# Only the thread tests: the ad network's, and the mesh placing's workers (their test
+# program's other tests drive the GL driver, whose own threads are not instrumented).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_SANITIZE_THREAD=ON -DGP_BUILD_TESTS=ON -DGP_BUILD_BENCH=OFF -DGP_WERROR=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target test_adnetwork
+cmake --build build-tsan -j "$jobs" --target test_adnetwork test_render
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/adnetwork/test_adnetwork
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/render/test_render --gtest_filter='MeshBatch*'
 
 # The progress-file reader under libFuzzer for a short, bounded while (clang only). A
 # longer run: build-fuzz/progress_fuzz -max_total_time=3600 /tmp/progress-corpus fuzz/corpus
