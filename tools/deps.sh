@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libx11-dev libxext-dev
+  libsdl2-dev libfreetype-dev fonts-dejavu-core libx11-dev libxext-dev
   libepoxy-dev libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   libnotify-bin libglib2.0-bin

@@ -1,6 +1,8 @@
 // Text without a screen: UTF-8 decoding, the glyph atlas and the layout of lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/render/DrawLists.h"
 #include "platform/render/FontAtlas.h"
 
@@ -50,20 +52,46 @@ protected:
     }
 };
 
-TEST_F(TextLayout, MissingFontNamesThePath) {
-    std::string error;
-    EXPECT_FALSE(FontAtlas::open("/no/such/font.ttf", kBold, error));
-    EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos);
+TEST_F(TextLayout, AFontThatCannotBeOpenedNamesThePathAndWhy) {
+    const std::string notAFont = ::testing::TempDir() + "not-a-font.ttf";
+    std::ofstream(notAFont) << "plain text, no font tables";
+    struct {
+        std::string regular, bold, why;
+    } cases[] = {
+        {"/no/such/font.ttf", kBold, "No such file"},
+        {kRegular, "/no/such/Font-Bold.ttf", "No such file"},
+        {notAFont, kBold, "not a font file"},
+        {kRegular, "/usr/share/fonts", "not a file"},  // a folder
+    };
+    for (auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(FontAtlas::open(c.regular, c.bold, error));
+        const std::string& path = c.regular == kRegular ? c.bold : c.regular;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
 }
 
-TEST_F(TextLayout, DivisionSignHasAGlyph) {
-    for (bool bold : {false, true}) {
-        const GlyphInfo& g = font->glyph(U'\u00F7', bold);
-        EXPECT_TRUE(g.present);
-        EXPECT_GT(g.width, 0);
-        EXPECT_GT(g.advance, 0);
-    }
-    EXPECT_TRUE(font->dirty());
+TEST_F(TextLayout, GlyphsDrawnBlankOrMissing) {
+    struct {
+        char32_t c;
+        bool present, drawn;
+    } cases[] = {
+        {U'\u00F7', true, true},        // the division sign of the gates
+        {U' ', true, false},             // a blank that still advances
+        {U'\u00AD', true, false},       // the soft hyphen: never drawn, though the font has a picture
+        {U'\u4E00', false, false},      // not in the fonts
+    };
+    for (bool bold : {false, true})
+        for (auto& c : cases) {
+            const GlyphInfo& g = font->glyph(c.c, bold);
+            EXPECT_EQ(g.present, c.present) << std::hex << unsigned(c.c);
+            EXPECT_EQ(g.width > 0, c.drawn) << std::hex << unsigned(c.c);
+            if (c.present) {
+                EXPECT_GT(g.advance, 0) << std::hex << unsigned(c.c);
+            }
+        }
+    EXPECT_EQ(font->pending().size(), 2u);  // the division sign in both weights
 }
 
 TEST_F(TextLayout, OneQuadPerVisibleGlyphAlignedOnTheAnchor) {

@@ -1,10 +1,16 @@
 #include "platform/render/FontAtlas.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include <fcntl.h>
+#include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "platform/engine/Log.h"
@@ -65,6 +71,67 @@ void distance2d(std::vector<float>& grid, int w, int h) {
     }
 }
 
+// FreeType's 26.6 fixed point to whole pixels.
+int floor26(long v) { return static_cast<int>((v & -64) / 64); }
+int ceil26(long v) { return floor26(v + 63); }
+
+// Glyphs are loaded with light hinting: outlines snapped to the pixel grid vertically only,
+// which keeps the letters' shapes and makes their stems crisp.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT;
+
+// The Unicode character map to look code points up in: the full (UCS-4) one where the
+// font has it, else the first of the 16-bit Unicode (or Windows symbol) ones.
+void chooseCharmap(FT_Face face) {
+    FT_CharMap found = nullptr;
+    for (int i = 0; i < face->num_charmaps && !found; ++i) {
+        FT_CharMap m = face->charmaps[i];
+        if (m->platform_id == 3 && m->encoding_id == 10) found = m;
+    }
+    for (int i = 0; i < face->num_charmaps && !found; ++i) {
+        FT_CharMap m = face->charmaps[i];
+        if ((m->platform_id == 3 && (m->encoding_id == 1 || m->encoding_id == 0)) ||
+            (m->platform_id == 2 && m->encoding_id == 1) || m->platform_id == 0)
+            found = m;
+    }
+    if (found) FT_Set_Charmap(face, found);  // otherwise FreeType's own choice stays
+}
+
+// Characters that are never drawn even where the font has a picture for them (Unicode's
+// default-ignorable ones: the soft hyphen, zero-width spaces and joiners, direction marks,
+// variation selectors, tags...). They keep their advance but get no cell.
+bool drawsNothing(char32_t c) {
+    auto in = [c](char32_t a, char32_t b) { return c >= a && c <= b; };
+    return c == 0x00AD || c == 0x034F || c == 0x061C || in(0x17B4, 0x17B5) || in(0x180B, 0x180E) ||
+           in(0x200B, 0x200F) || in(0x202A, 0x202E) || in(0x2060, 0x206F) || in(0xFE00, 0xFE0F) || c == 0xFEFF ||
+           in(0xFFF0, 0xFFF8) || in(0x1D173, 0x1D17A) || in(0xE0000, 0xE0FFF);
+}
+
+// FreeType reads the font file through these as it needs its parts (rather than mapping
+// the whole file, whose touched pages would all stay resident).
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: non-zero is an error
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void closeFontFile(FT_Stream stream) {
+    if (stream->descriptor.value >= 0) ::close(static_cast<int>(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+// The reason a font file could not be used, for the error message.
+std::string openFailure(FT_Error e) {
+    if (e == FT_Err_Out_Of_Memory) return "out of memory";
+    return "not a font file, or a damaged one (FreeType error " + std::to_string(e) + ")";
+}
+
 }  // namespace
 
 std::u32string decodeUtf8(std::string_view s) {
@@ -104,32 +171,79 @@ void decodeUtf8(std::string_view s, std::u32string& out) {
     }
 }
 
+struct FontAtlas::Face {
+    FT_StreamRec file{};  // FreeType closes it with the face (or when the face fails to open)
+    FT_Face face = nullptr;
+    int ascent = 0;  // whole pixels
+
+    Face() { file.descriptor.value = -1; }
+    ~Face() {
+        if (face)
+            FT_Done_Face(face);
+        else
+            closeFontFile(&file);
+    }
+};
+
 std::unique_ptr<FontAtlas> FontAtlas::open(const std::string& regularPath, const std::string& boldPath,
                                            std::string& error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("Cannot start the font library: ") + TTF_GetError();
+    std::unique_ptr<FontAtlas> atlas(new FontAtlas());
+    FT_Library library = nullptr;
+    if (FT_Error e = FT_Init_FreeType(&library)) {
+        error = "Cannot start the font library (FreeType error " + std::to_string(e) + ")";
         return nullptr;
     }
-    std::unique_ptr<FontAtlas> atlas(new FontAtlas());
+    atlas->library_ = library;
     const std::string* paths[2] = {&regularPath, &boldPath};
     for (int i = 0; i < 2; ++i) {
-        atlas->fonts_[i] = TTF_OpenFont(paths[i]->c_str(), kBaseSize);
-        if (!atlas->fonts_[i]) {
-            error = "Cannot open font file " + *paths[i];
+        const std::string& path = *paths[i];
+        auto& f = atlas->faces_[i];
+        f = std::make_unique<Face>();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = "Cannot open font file " + path + ": " + std::strerror(errno);
             return nullptr;
         }
-        TTF_SetFontHinting(static_cast<TTF_Font*>(atlas->fonts_[i]), TTF_HINTING_LIGHT);
+        f->file.descriptor.value = fd;  // closed with the face from here on
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "Cannot open font file " + path + ": not a file";
+            return nullptr;
+        }
+        f->file.size = static_cast<unsigned long>(st.st_size);
+        f->file.read = readFontFile;
+        f->file.close = closeFontFile;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &f->file;
+        if (FT_Error e = FT_Open_Face(library, &args, 0, &f->face)) {
+            f->face = nullptr;
+            error = "Cannot open font file " + path + ": " + openFailure(e);
+            return nullptr;
+        }
+        FT_Face face = f->face;
+        if (!FT_IS_SCALABLE(face)) {
+            error = "Cannot use font file " + path + ": it has no outlines (a bitmap font)";
+            return nullptr;
+        }
+        chooseCharmap(face);
+        // The size in points at FreeType's 72 dots per inch: kBaseSize pixels to the em.
+        if (FT_Error e = FT_Set_Char_Size(face, 0, kBaseSize * 64, 0, 0)) {
+            error = "Cannot size font file " + path + " (FreeType error " + std::to_string(e) + ")";
+            return nullptr;
+        }
+        f->ascent = ceil26(FT_MulFix(face->ascender, face->size->metrics.y_scale));
     }
-    auto* f = static_cast<TTF_Font*>(atlas->fonts_[0]);
-    atlas->ascent_ = static_cast<float>(TTF_FontAscent(f));
-    atlas->descent_ = static_cast<float>(TTF_FontDescent(f));
+    FT_Face regular = atlas->faces_[0]->face;
+    atlas->ascent_ = static_cast<float>(atlas->faces_[0]->ascent);
+    atlas->descent_ = static_cast<float>(ceil26(FT_MulFix(regular->descender, regular->size->metrics.y_scale)));
     atlas->lineHeight_ = atlas->ascent_ - atlas->descent_;
     return atlas;
 }
 
 FontAtlas::~FontAtlas() {
-    for (void* f : fonts_)
-        if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
+    for (auto& f : faces_) f.reset();  // the faces go before their library
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
 void FontAtlas::markClean() {
@@ -145,8 +259,15 @@ const GlyphInfo& FontAtlas::glyph(char32_t cp, bool bold) {
 }
 
 float FontAtlas::kerning(char32_t left, char32_t right, bool bold) {
-    auto* f = static_cast<TTF_Font*>(fonts_[bold ? 1 : 0]);
-    return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f, left, right));
+    // Byte order marks are no characters: nothing between them and their neighbours.
+    auto isMark = [](char32_t c) { return c == 0xFEFF || c == 0xFFFE; };
+    if (isMark(left) || isMark(right)) return 0;
+    FT_Face face = faces_[bold ? 1 : 0]->face;
+    FT_Vector delta{0, 0};
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
+                       &delta))
+        return 0;
+    return static_cast<float>(delta.x >> 6);  // whole pixels, rounded down
 }
 
 float FontAtlas::measure(std::u32string_view line, bool bold) {
@@ -163,40 +284,52 @@ float FontAtlas::measure(std::u32string_view line, bool bold) {
 
 GlyphInfo FontAtlas::render(char32_t cp, bool bold) {
     GlyphInfo info;
-    auto* font = static_cast<TTF_Font*>(fonts_[bold ? 1 : 0]);
-    if (cp > 0xFFFF && !TTF_GlyphIsProvided32(font, cp)) return info;
-    if (!TTF_GlyphIsProvided32(font, cp)) return info;
-    int minx, maxx, miny, maxy, advance;
-    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return info;
-    info.advance = static_cast<float>(advance);
+    const Face& f = *faces_[bold ? 1 : 0];
+    FT_Face face = f.face;
+    const FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0 || FT_Load_Glyph(face, index, kLoadFlags) != 0) return info;
+    FT_GlyphSlot slot = face->glyph;
+    // The glyph's box in whole pixels: the bitmap FreeType will draw, or for a glyph with
+    // no outline (a space) its metrics.
+    int left = slot->bitmap_left, top = slot->bitmap_top;
+    int width = static_cast<int>(slot->bitmap.width), rows = static_cast<int>(slot->bitmap.rows);
+    if (left == 0 && top == 0 && width == 0 && rows == 0) {
+        const FT_Glyph_Metrics& m = slot->metrics;
+        left = floor26(m.horiBearingX);
+        top = floor26(m.horiBearingY);
+        width = ceil26(m.horiBearingX + m.width) - left;
+        rows = ceil26(m.height);
+    }
+    info.advance = static_cast<float>(ceil26(slot->metrics.horiAdvance));
     info.present = true;
-    if (maxx <= minx || maxy <= miny) return info;  // a blank (space)
+    if (width <= 0 || rows <= 0 || drawsNothing(cp)) return info;  // a blank (space)
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return info;
 
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, cp, white);
-    if (!surface) return info;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    if (!rgba) return info;
-
-    // The glyph surface spans the pen advance and the font's height; crop to its ink.
-    const int sw = rgba->w, sh = rgba->h;
-    int x0 = sw, y0 = sh, x1 = -1, y1 = -1;
-    auto alphaAt = [&](int x, int y) {
-        return static_cast<const std::uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3];
+    // Coverage of the drawn bitmap, 0..255 (a font's embedded one-bit bitmap counts as full).
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int bw = static_cast<int>(bitmap.width), bh = static_cast<int>(bitmap.rows);
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return info;
+    auto alphaAt = [&](int x, int y) -> std::uint8_t {
+        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) return (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        return row[x];
     };
-    for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x)
+    // Crop to the ink.
+    int x0 = bw, y0 = bh, x1 = -1, y1 = -1;
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x)
             if (alphaAt(x, y) > 0) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
-    if (x1 < x0) {
-        SDL_FreeSurface(rgba);
-        return info;
-    }
+    if (x1 < x0) return info;
+    // Where the ink sits: its left edge from the pen, its top row down from the face's
+    // ascent line. A glyph reaching left of the pen or above the ascent line is moved right
+    // or down by that much, as the game's text has always been drawn.
+    const int inkLeft = std::max(0, -left) + slot->bitmap_left + x0;
+    const int inkBelowAscent = std::max(0, top - f.ascent) + f.ascent - slot->bitmap_top + y0;
     const int pad = kSpread;
     const int w = x1 - x0 + 1 + 2 * pad, h = y1 - y0 + 1 + 2 * pad;
     if (shelfX_ + w + 1 > kAtlasWidth) {
@@ -207,7 +340,6 @@ GlyphInfo FontAtlas::render(char32_t cp, bool bold) {
     if (shelfY_ + h + 1 > kAtlasHeight || w + 2 > kAtlasWidth) {
         if (!fullWarned_) Log::warning("The glyph atlas is full; some characters are not drawn");
         fullWarned_ = true;
-        SDL_FreeSurface(rgba);
         info.present = false;
         return info;
     }
@@ -216,7 +348,6 @@ GlyphInfo FontAtlas::render(char32_t cp, bool bold) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             cover[(y - y0 + pad) * w + (x - x0 + pad)] = alphaAt(x, y) / 255.0f;
-    SDL_FreeSurface(rgba);
 
     const float big = 1e10f;
     std::vector<float> outside(cover.size()), inside(cover.size());
@@ -243,9 +374,8 @@ GlyphInfo FontAtlas::render(char32_t cp, bool bold) {
     info.v0 = shelfY_;
     info.width = w;
     info.height = h;
-    info.left = static_cast<float>(x0 - pad);
-    // The surface's top row is the font's ascent line.
-    info.top = ascent_ - static_cast<float>(y0 - pad);
+    info.left = static_cast<float>(inkLeft - pad);
+    info.top = ascent_ - static_cast<float>(inkBelowAscent - pad);
     shelfX_ += w + 1;
     shelfH_ = std::max(shelfH_, h);
     return info;

@@ -4,6 +4,10 @@
 // text sharp at any size and give outlines for free. No GL here: the renderer uploads
 // each new glyph's cell, and the atlas keeps no picture of its own after that (the
 // texture is the only full copy; where no glyph has been drawn it holds zero).
+// Glyphs come from FreeType: the game places them one by one with its own layout, so
+// it needs no shaping library. An atlas has a FreeType library of its own and is used
+// by one thread at a time (the start-up glyphs on the renderer's worker thread, then
+// the frames).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,7 +66,9 @@ private:
     FontAtlas() = default;
     GlyphInfo render(char32_t codepoint, bool bold);
 
-    void* fonts_[2] = {nullptr, nullptr};  // TTF_Font*
+    struct Face;                      // a FreeType face and the font file it reads
+    void* library_ = nullptr;         // FT_Library, this atlas's own
+    std::unique_ptr<Face> faces_[2];  // regular, bold
     std::unordered_map<char32_t, GlyphInfo> cache_[2];
     std::vector<GlyphCell> pending_;
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
