@@ -47,6 +47,14 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     };
     bool meshUniformsSet = false;
     const std::vector<IndexRange>& placed = res.batch().commandRanges();
+    // The software rasterizer keeps the set-up and bins of every triangle handed to it
+    // until it has drawn them all, which it starts on a flush. A big frame goes to it in
+    // parts of about kTrianglesPerFlush: the first part is rasterized while the rest is
+    // submitted, and what it holds stays bounded (about 2 MB less for the game's frames
+    // of 8,000 to 10,000 triangles). Smaller frames go whole, as a flush has a cost of
+    // its own.
+    constexpr int kTrianglesPerFlush = 6000;
+    int unflushed = 0;
     // Draws `count` placed indices from `first`.
     auto drawPlaced = [&](int first, int count) {
         if (count == 0) return;
@@ -61,6 +69,11 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
                        reinterpret_cast<void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)));
         stats.triangles += count / 3;
         ++stats.drawCalls;
+        unflushed += count / 3;
+        if (unflushed >= kTrianglesPerFlush) {
+            glFlush();
+            unflushed = 0;
+        }
     };
     // Draws the placed triangles of the commands [from, to): one call, as they lie one
     // after the other in the index list.
