@@ -215,6 +215,21 @@ TEST_F(MeshBatchTest, ABusyFrameComesBackInDrawingOrderWhateverThreadsPlaceIt) {
         EXPECT_EQ(streamed.commandRanges()[cmd].first, together[cmd].first);
         EXPECT_EQ(streamed.commandRanges()[cmd].count, together[cmd].count);
     }
+    // Sent on piece by piece without being gathered: the same triangles, each piece's
+    // indices following on from the vertices before it.
+    MeshBatch sent;
+    sent.begin(list, 0.35f, kWidth, kHeight, 8, false);
+    std::vector<WorldVertex> sentVertices;
+    std::vector<std::uint32_t> sentIndices;
+    while (sent.next(0) >= 0) {
+        sentVertices.insert(sentVertices.end(), sent.lastVertices().begin(), sent.lastVertices().end());
+        sentIndices.insert(sentIndices.end(), sent.lastIndices().begin(), sent.lastIndices().end());
+    }
+    EXPECT_TRUE(sent.vertices().empty());
+    EXPECT_EQ(sentIndices, batch.indices());
+    ASSERT_EQ(sentVertices.size(), batch.vertices().size());
+    for (std::size_t v = 0; v < sentVertices.size(); v += 97)
+        EXPECT_EQ(sentVertices[v].position, batch.vertices()[v].position) << v;
     for (int cmd = 0; cmd < kCommands; ++cmd) {
         DrawList alone = list;
         alone.cmds = {list.cmds[cmd]};

@@ -44,7 +44,7 @@ void MeshBatch::build(const DrawList& list, float skySoftness, int width, int he
     }
 }
 
-void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int height, int subpixelBits) {
+void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int height, int subpixelBits, bool gather) {
     viewport_ = Vec2(static_cast<float>(width), static_cast<float>(height));
     pixelCull_ = width > 0 && height > 0;
     // Corners snap to a grid of 1 / 2^bits pixel: a centre this close to an edge may
@@ -57,6 +57,9 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     items_.clear();
     vertices_.clear();
     indices_.clear();
+    gather_ = gather;
+    handedVertices_ = 0;
+    last_ = {&kNoVertices, &kNoIndices};
     long long work = 0;
     vertexBound_ = 0;
     for (std::size_t i = 0; i < list.cmds.size(); ++i) {
@@ -95,8 +98,9 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     std::size_t item = 0;
     for (int s = 0; s < pieceCount; ++s) {
         Piece& piece = pieces_[static_cast<std::size_t>(s)];
-        piece.vertices = s == 0 ? &vertices_ : &piece.ownVertices;
-        piece.indices = s == 0 ? &indices_ : &piece.ownIndices;
+        const bool intoFrame = gather && s == 0;
+        piece.vertices = intoFrame ? &vertices_ : &piece.ownVertices;
+        piece.indices = intoFrame ? &indices_ : &piece.ownIndices;
         piece.firstItem = item;
         piece.done = false;
         const long long target = work * (s + 1) / pieceCount;
@@ -145,13 +149,22 @@ int MeshBatch::next(int commandLimit) {
             }
         }
         // After the pieces before it.
-        if (merged_ > 0) {
+        const std::size_t handedIndices = gather_ ? indices_.size() : 0;
+        if (gather_ && merged_ > 0) {
             const auto base = static_cast<std::uint32_t>(vertices_.size());
             vertices_.insert(vertices_.end(), piece.ownVertices.begin(), piece.ownVertices.end());
-            const std::size_t from = indices_.size();
             indices_.insert(indices_.end(), piece.ownIndices.begin(), piece.ownIndices.end());
-            for (std::size_t k = from; k < indices_.size(); ++k) indices_[k] += base;
+            for (std::size_t k = handedIndices; k < indices_.size(); ++k) indices_[k] += base;
+        } else if (!gather_ && handedVertices_ > 0) {
+            const auto base = static_cast<std::uint32_t>(handedVertices_);
+            for (std::uint32_t& index : piece.ownIndices) index += base;
         }
+        if (gather_) {
+            last_ = {&vertices_, &indices_};
+        } else {
+            last_ = {&piece.ownVertices, &piece.ownIndices};
+        }
+        if (!gather_) handedVertices_ += piece.vertices->size();
         int before = 0;
         for (const auto& [command, count] : piece.parts) {
             const int index = commands_[static_cast<std::size_t>(command)].index;

@@ -73,8 +73,16 @@ public:
     // commands before `commandLimit` (they continue the indices handed over so far);
     // -1 once every piece is in, when commandRanges() are whole. vertexBound() and
     // indexBound() are at least the frame's totals, known from begin().
-    void begin(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0, int subpixelBits = 8);
+    // With `gather` false, the pieces are not gathered into vertices() and indices()
+    // (they stay empty): each next() hands over its piece as lastVertices() and
+    // lastIndices() instead, the indices counted from the vertices handed over before
+    // it, so the caller can send each piece on as it comes and no frame is held twice.
+    void begin(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0, int subpixelBits = 8,
+               bool gather = true);
     int next(int commandLimit);
+    // The piece the last next() handed over (valid until the next call to begin()).
+    const std::vector<WorldVertex>& lastVertices() const { return *last_.vertices; }
+    const std::vector<std::uint32_t>& lastIndices() const { return *last_.indices; }
     // Whether next() would return without waiting.
     bool nextReady();
     std::size_t vertexBound() const { return vertexBound_; }
@@ -140,6 +148,15 @@ private:
     std::vector<WorldVertex> vertices_;
     std::vector<std::uint32_t> indices_;
     std::vector<IndexRange> commandRanges_;
+    bool gather_ = true;
+    std::size_t handedVertices_ = 0;  // vertices handed over so far this frame
+    struct LastPiece {
+        const std::vector<WorldVertex>* vertices;
+        const std::vector<std::uint32_t>* indices;
+    };
+    static inline const std::vector<WorldVertex> kNoVertices{};
+    static inline const std::vector<std::uint32_t> kNoIndices{};
+    LastPiece last_{&kNoVertices, &kNoIndices};
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;

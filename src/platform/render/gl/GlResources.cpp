@@ -39,7 +39,9 @@ void GlResources::bindFlatTextures() {
 
 void GlResources::beginFrame(const DrawList& list, int pixelWidth, int pixelHeight) {
     ensureQuadIndices(list.quadCount() + 1);
-    batch_.begin(list, list.view.skySoftness, pixelWidth, pixelHeight, subpixelBits_);
+    // Each placed piece is sent on as it comes, straight from the lists it was placed
+    // into: the frame is never gathered into one more copy.
+    batch_.begin(list, list.view.skySoftness, pixelWidth, pixelHeight, subpixelBits_, false);
     sentVertices_ = sentIndices_ = 0;
     // Room for every triangle the frame could place, so that each piece goes straight
     // to its place. Into buffers that keep their storage: a fresh one each frame would
@@ -63,25 +65,26 @@ void GlResources::beginFrame(const DrawList& list, int pixelWidth, int pixelHeig
 }
 
 int GlResources::placeNext(int commandLimit, bool* reachedLimit) {
-    const std::size_t indicesBefore = batch_.indices().size();
     const int count = batch_.next(commandLimit);
-    if (reachedLimit) *reachedLimit = count < 0 || static_cast<std::size_t>(count) < batch_.indices().size() - indicesBefore;
-    const std::vector<WorldVertex>& vertices = batch_.vertices();
-    const std::vector<std::uint32_t>& indices = batch_.indices();
-    if (vertices.size() > sentVertices_ || indices.size() > sentIndices_) {
+    const std::vector<WorldVertex>& vertices = batch_.lastVertices();
+    const std::vector<std::uint32_t>& indices = batch_.lastIndices();
+    if (count < 0) {
+        if (reachedLimit) *reachedLimit = true;
+        return count;
+    }
+    if (reachedLimit) *reachedLimit = static_cast<std::size_t>(count) < indices.size();
+    if (!vertices.empty() || !indices.empty()) {
         glBindVertexArray(meshVao);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-        if (vertices.size() > sentVertices_)
+        if (!vertices.empty())
             glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sentVertices_ * sizeof(WorldVertex)),
-                            static_cast<GLsizeiptr>((vertices.size() - sentVertices_) * sizeof(WorldVertex)),
-                            vertices.data() + sentVertices_);
-        if (indices.size() > sentIndices_)
+                            static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)), vertices.data());
+        if (!indices.empty())
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(sentIndices_ * sizeof(std::uint32_t)),
-                            static_cast<GLsizeiptr>((indices.size() - sentIndices_) * sizeof(std::uint32_t)),
-                            indices.data() + sentIndices_);
+                            static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data());
         glBindVertexArray(0);
-        sentVertices_ = vertices.size();
-        sentIndices_ = indices.size();
+        sentVertices_ += vertices.size();
+        sentIndices_ += indices.size();
     }
     return count;
 }
