@@ -199,37 +199,32 @@ TEST_F(MeshBatchTest, ABusyFrameComesBackInDrawingOrderWhateverThreadsPlaceIt) {
             EXPECT_NEAR(corner(cmd, t, 0).position.z, 30.0f + cmd * 10.0f, 0.2f);
     }
     EXPECT_EQ(at, static_cast<int>(batch.indices().size()));
-    // Handed over piece by piece, the same lists; the indices before a command come in
-    // one after the other.
+    // Handed over piece by piece, the same lists: each piece's indices follow on from
+    // the vertices before it, and the indices before a command come in one after the
+    // other.
     MeshBatch streamed;
     streamed.begin(list, 0.35f, kWidth, kHeight);
     EXPECT_GE(streamed.vertexBound(), static_cast<std::size_t>(kCommands * kBoxes * 24));
     EXPECT_GE(streamed.indexBound(), static_cast<std::size_t>(kCommands * kBoxes * 36));
-    int beforeSecond = 0, pieces = 0;
-    for (int n; (n = streamed.next(2)) >= 0; ++pieces) beforeSecond += n;
-    EXPECT_GT(pieces, 1);
-    EXPECT_EQ(beforeSecond, together[0].count + together[1].count);
-    EXPECT_EQ(streamed.indices(), batch.indices());
-    EXPECT_EQ(streamed.vertices().size(), batch.vertices().size());
-    for (int cmd = 0; cmd < kCommands; ++cmd) {
-        EXPECT_EQ(streamed.commandRanges()[cmd].first, together[cmd].first);
-        EXPECT_EQ(streamed.commandRanges()[cmd].count, together[cmd].count);
-    }
-    // Sent on piece by piece without being gathered: the same triangles, each piece's
-    // indices following on from the vertices before it.
-    MeshBatch sent;
-    sent.begin(list, 0.35f, kWidth, kHeight, 8, false);
     std::vector<WorldVertex> sentVertices;
     std::vector<std::uint32_t> sentIndices;
-    while (sent.next(0) >= 0) {
-        sentVertices.insert(sentVertices.end(), sent.lastVertices().begin(), sent.lastVertices().end());
-        sentIndices.insert(sentIndices.end(), sent.lastIndices().begin(), sent.lastIndices().end());
+    int beforeSecond = 0, pieces = 0;
+    for (int n; (n = streamed.next(2)) >= 0; ++pieces) {
+        beforeSecond += n;
+        sentVertices.insert(sentVertices.end(), streamed.lastVertices().begin(), streamed.lastVertices().end());
+        sentIndices.insert(sentIndices.end(), streamed.lastIndices().begin(), streamed.lastIndices().end());
     }
-    EXPECT_TRUE(sent.vertices().empty());
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(beforeSecond, together[0].count + together[1].count);
+    EXPECT_TRUE(streamed.vertices().empty());
     EXPECT_EQ(sentIndices, batch.indices());
     ASSERT_EQ(sentVertices.size(), batch.vertices().size());
     for (std::size_t v = 0; v < sentVertices.size(); v += 97)
         EXPECT_EQ(sentVertices[v].position, batch.vertices()[v].position) << v;
+    for (int cmd = 0; cmd < kCommands; ++cmd) {
+        EXPECT_EQ(streamed.commandRanges()[cmd].first, together[cmd].first);
+        EXPECT_EQ(streamed.commandRanges()[cmd].count, together[cmd].count);
+    }
     for (int cmd = 0; cmd < kCommands; ++cmd) {
         DrawList alone = list;
         alone.cmds = {list.cmds[cmd]};

@@ -21,8 +21,6 @@ MeshBatch::MeshBatch() {
         n = len > 0 ? n / len : Vec3(0);
         planes_[t] = Vec4(n, glm::dot(n, a));
     }
-    vertices_.reserve(16384);
-    indices_.reserve(49152);
     // The caller and up to three workers place a frame's instances, where the machine
     // has the cores.
     const unsigned cores = std::thread::hardware_concurrency();
@@ -39,12 +37,16 @@ MeshBatch::~MeshBatch() {
 }
 
 void MeshBatch::build(const DrawList& list, float skySoftness, int width, int height, int subpixelBits) {
+    vertices_.clear();
+    indices_.clear();
     begin(list, skySoftness, width, height, subpixelBits);
     while (next(0) >= 0) {
+        vertices_.insert(vertices_.end(), lastVertices().begin(), lastVertices().end());
+        indices_.insert(indices_.end(), lastIndices().begin(), lastIndices().end());
     }
 }
 
-void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int height, int subpixelBits, bool gather) {
+void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int height, int subpixelBits) {
     viewport_ = Vec2(static_cast<float>(width), static_cast<float>(height));
     pixelCull_ = width > 0 && height > 0;
     // Corners snap to a grid of 1 / 2^bits pixel: a centre this close to an edge may
@@ -55,11 +57,8 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     commandRanges_.assign(list.cmds.size(), IndexRange{});
     commands_.clear();
     items_.clear();
-    vertices_.clear();
-    indices_.clear();
-    gather_ = gather;
     handedVertices_ = 0;
-    last_ = {&kNoVertices, &kNoIndices};
+    last_ = nullptr;
     long long work = 0;
     vertexBound_ = 0;
     for (std::size_t i = 0; i < list.cmds.size(); ++i) {
@@ -98,9 +97,6 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     std::size_t item = 0;
     for (int s = 0; s < pieceCount; ++s) {
         Piece& piece = pieces_[static_cast<std::size_t>(s)];
-        const bool intoFrame = gather && s == 0;
-        piece.vertices = intoFrame ? &vertices_ : &piece.ownVertices;
-        piece.indices = intoFrame ? &indices_ : &piece.ownIndices;
         piece.firstItem = item;
         piece.done = false;
         const long long target = work * (s + 1) / pieceCount;
@@ -149,22 +145,12 @@ int MeshBatch::next(int commandLimit) {
             }
         }
         // After the pieces before it.
-        const std::size_t handedIndices = gather_ ? indices_.size() : 0;
-        if (gather_ && merged_ > 0) {
-            const auto base = static_cast<std::uint32_t>(vertices_.size());
-            vertices_.insert(vertices_.end(), piece.ownVertices.begin(), piece.ownVertices.end());
-            indices_.insert(indices_.end(), piece.ownIndices.begin(), piece.ownIndices.end());
-            for (std::size_t k = handedIndices; k < indices_.size(); ++k) indices_[k] += base;
-        } else if (!gather_ && handedVertices_ > 0) {
+        if (handedVertices_ > 0) {
             const auto base = static_cast<std::uint32_t>(handedVertices_);
-            for (std::uint32_t& index : piece.ownIndices) index += base;
+            for (std::uint32_t& index : piece.indices) index += base;
         }
-        if (gather_) {
-            last_ = {&vertices_, &indices_};
-        } else {
-            last_ = {&piece.ownVertices, &piece.ownIndices};
-        }
-        if (!gather_) handedVertices_ += piece.vertices->size();
+        handedVertices_ += piece.vertices.size();
+        last_ = &piece;
         int before = 0;
         for (const auto& [command, count] : piece.parts) {
             const int index = commands_[static_cast<std::size_t>(command)].index;
@@ -225,18 +211,18 @@ void MeshBatch::placePieces(int thread) {
 }
 
 void MeshBatch::placePiece(Piece& piece, std::vector<VertexState>& state) {
-    piece.vertices->clear();
-    piece.indices->clear();
+    piece.vertices.clear();
+    piece.indices.clear();
     piece.parts.clear();
     if (state.size() != meshVertices_.size()) state.assign(meshVertices_.size(), VertexState{});
     const DrawList& list = *list_;
     for (std::size_t i = piece.firstItem; i < piece.endItem; ++i) {
         const Item& item = items_[i];
         const Command& c = commands_[static_cast<std::size_t>(item.command)];
-        const std::size_t before = piece.indices->size();
+        const std::size_t before = piece.indices.size();
         place(piece, state, list.instances[static_cast<std::size_t>(item.instance)], *c.range, c.gradientMin,
               c.gradientScale, c.cull, list.view.camPos, list.view.viewProj);
-        const int added = static_cast<int>(piece.indices->size() - before);
+        const int added = static_cast<int>(piece.indices.size() - before);
         if (!piece.parts.empty() && piece.parts.back().first == item.command) piece.parts.back().second += added;
         else piece.parts.emplace_back(item.command, added);
     }
@@ -371,8 +357,8 @@ void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshI
             int& placed = q[corner]->placed;
             if (placed < 0) {
                 const MeshVertex& src = meshVertices_[v];
-                placed = static_cast<int>(piece.vertices->size());
-                WorldVertex& w = piece.vertices->emplace_back();
+                placed = static_cast<int>(piece.vertices.size());
+                WorldVertex& w = piece.vertices.emplace_back();
                 const Vec3 p = src.position;
                 w.position = Vec3(m[0]) * p.x + Vec3(m[1]) * p.y + Vec3(m[2]) * p.z + Vec3(m[3]);
                 const Vec3 n =
@@ -384,7 +370,7 @@ void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshI
                 color.a *= src.shade;
                 w.color = shadeVertex(*view_, w.position, normal, color, inst.emission);
             }
-            piece.indices->push_back(static_cast<std::uint32_t>(placed));
+            piece.indices.push_back(static_cast<std::uint32_t>(placed));
         }
     }
     // Ready for the next instance.

@@ -67,22 +67,21 @@ public:
     void build(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0, int subpixelBits = 8);
 
     // The same, handed over piece by piece in drawing order, so that the caller can draw
-    // the first pieces while the workers place the rest. begin() starts the placing;
-    // each next() waits for the next piece (placing pieces itself meanwhile), appends it
-    // to vertices() and indices(), and returns how many of its indices belong to
-    // commands before `commandLimit` (they continue the indices handed over so far);
-    // -1 once every piece is in, when commandRanges() are whole. vertexBound() and
-    // indexBound() are at least the frame's totals, known from begin().
-    // With `gather` false, the pieces are not gathered into vertices() and indices()
-    // (they stay empty): each next() hands over its piece as lastVertices() and
-    // lastIndices() instead, the indices counted from the vertices handed over before
-    // it, so the caller can send each piece on as it comes and no frame is held twice.
-    void begin(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0, int subpixelBits = 8,
-               bool gather = true);
+    // the first pieces while the workers place the rest (and send each on as it comes,
+    // so that no frame is held twice). begin() starts the placing; each next() waits for
+    // the next piece (placing pieces itself meanwhile), hands it over as lastVertices()
+    // and lastIndices() (its indices counted on from the vertices handed over before
+    // it), and returns how many of its indices belong to commands before
+    // `commandLimit` (they continue the indices handed over so far); -1 once every piece
+    // is in, when commandRanges() are whole. Only build() gathers the pieces into
+    // vertices() and indices(). vertexBound() and indexBound() are at least the frame's
+    // totals, known from begin().
+    void begin(const DrawList& list, float skySoftness, int pixelWidth = 0, int pixelHeight = 0, int subpixelBits = 8);
     int next(int commandLimit);
-    // The piece the last next() handed over (valid until the next call to begin()).
-    const std::vector<WorldVertex>& lastVertices() const { return *last_.vertices; }
-    const std::vector<std::uint32_t>& lastIndices() const { return *last_.indices; }
+    // The piece the last next() handed over (empty before the first; valid until the
+    // next call to begin()).
+    const std::vector<WorldVertex>& lastVertices() const { return last_ ? last_->vertices : kNoVertices; }
+    const std::vector<std::uint32_t>& lastIndices() const { return last_ ? last_->indices : kNoIndices; }
     // Whether next() would return without waiting.
     bool nextReady();
     std::size_t vertexBound() const { return vertexBound_; }
@@ -116,10 +115,8 @@ private:
     // it, into lists of its own (the first piece into the frame's).
     struct Piece {
         std::size_t firstItem = 0, endItem = 0;
-        std::vector<WorldVertex>* vertices = nullptr;
-        std::vector<std::uint32_t>* indices = nullptr;
-        std::vector<WorldVertex> ownVertices;
-        std::vector<std::uint32_t> ownIndices;
+        std::vector<WorldVertex> vertices;
+        std::vector<std::uint32_t> indices;
         std::vector<std::pair<int, int>> parts;  // (command, indices) in order
         bool done = false;                        // placed (under the mutex)
     };
@@ -145,18 +142,13 @@ private:
     std::vector<Item> items_;
     std::vector<Piece> pieces_;
     std::vector<std::vector<VertexState>> states_;  // per thread: the caller's, then the workers'
-    std::vector<WorldVertex> vertices_;
+    std::vector<WorldVertex> vertices_;  // gathered by build()
     std::vector<std::uint32_t> indices_;
     std::vector<IndexRange> commandRanges_;
-    bool gather_ = true;
     std::size_t handedVertices_ = 0;  // vertices handed over so far this frame
-    struct LastPiece {
-        const std::vector<WorldVertex>* vertices;
-        const std::vector<std::uint32_t>* indices;
-    };
+    const Piece* last_ = nullptr;      // the piece the last next() handed over
     static inline const std::vector<WorldVertex> kNoVertices{};
     static inline const std::vector<std::uint32_t> kNoIndices{};
-    LastPiece last_{&kNoVertices, &kNoIndices};
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;

@@ -39,9 +39,7 @@ void GlResources::bindFlatTextures() {
 
 void GlResources::beginFrame(const DrawList& list, int pixelWidth, int pixelHeight) {
     ensureQuadIndices(list.quadCount() + 1);
-    // Each placed piece is sent on as it comes, straight from the lists it was placed
-    // into: the frame is never gathered into one more copy.
-    batch_.begin(list, list.view.skySoftness, pixelWidth, pixelHeight, subpixelBits_, false);
+    batch_.begin(list, list.view.skySoftness, pixelWidth, pixelHeight, subpixelBits_);
     sentVertices_ = sentIndices_ = 0;
     // Room for every triangle the frame could place, so that each piece goes straight
     // to its place. Into buffers that keep their storage: a fresh one each frame would
