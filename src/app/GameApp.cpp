@@ -61,6 +61,15 @@ std::string findAssets(const Options& o) {
     return "assets";
 }
 
+// The length of a run for --seconds: the frames' time at normal speed (each frame held
+// to the engine's longest step, as game time is), whatever the game's time scale.
+struct RunClock {
+    double seconds = 0;
+    void add(const engine::Scene& scene) {
+        seconds += std::min(scene.time().unscaledDeltaTime, scene.time().maximumDeltaTime);
+    }
+};
+
 bool writeState(engine::Scene& scene, const std::string& path) {
     std::ofstream f(path);
     if (!f) {
@@ -278,6 +287,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     if (endTime < 0) endTime = o.screenshot.empty() ? ((player || bot) ? 0 : 10) : o.screenshotAt;
     bool shotTaken = o.screenshot.empty();
     FrameStats stats;
+    RunClock clock;
     for (;;) {
         const auto began = std::chrono::steady_clock::now();
         const double next = scene.time().time + gameStep();
@@ -286,6 +296,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         // The ad network's events due by this frame are raised before it starts.
         if (ads.network) ads.network->advance(dt);
         scene.frame(dt);
+        clock.add(scene);
         if (player) player->afterFrame(actions);
         if (bot) bot->afterFrame();
         if (!shotTaken && scene.time().time + 1e-6 >= o.screenshotAt) {
@@ -294,8 +305,9 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         }
         if (o.stats) stats.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         if (actions.failed) return 1;
-        // --seconds always ends the run, whatever the script or the bot still has to do.
-        if (o.seconds >= 0 && scene.time().time + 1e-6 >= o.seconds) break;
+        // --seconds always ends the run, whatever the script or the bot still has to do,
+        // and whatever the game's time scale (an ad stops game time).
+        if (o.seconds >= 0 && clock.seconds + 1e-6 >= o.seconds) break;
         const bool scriptDone = !player || player->finished();
         const bool botDone = !untilBotDone || bot->finished();
         if (scriptDone && botDone && shotTaken && scene.time().time + 1e-6 >= endTime) break;
@@ -366,10 +378,12 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
         return 1;
     }
     FrameStats stats;
+    RunClock clock;
     while (!gfx.window->quitRequested()) {
-        if (o.seconds >= 0 && scene.time().time >= o.seconds) break;
+        if (o.seconds >= 0 && clock.seconds >= o.seconds) break;
         gfx.window->pollEvents(scene.input());
         scene.frame(gfx.window->frameSeconds());
+        clock.add(scene);
         if (gfx.window->canDraw())
             gfx.renderer->render(scene, gfx.window->drawableWidth(), gfx.window->drawableHeight());
         gfx.window->present();

@@ -67,6 +67,11 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --script " + path("binary.txt"), "binary.txt:1: unknown command"},
         {"--headless --script " + path("huge.txt"), "(200000 bytes)"},
         {"--headless --ads fill=2", "fill=2"},
+        // Every wait a run can be given is bounded: the run's length, the ads'.
+        {"--headless --seconds 1e308", "--seconds: must be a number of seconds from 0 to 86400"},
+        {"--headless --seconds 86400.5", "--seconds"},
+        {"--headless --ads fill=1,latency=0,length=1e9", "length=1e9: expected seconds from 0 to 3600"},
+        {"--headless --ads latency=3601", "latency=3601"},
         {"--headless --ads watch=maybe", "watch=maybe"},
     };
     write("shot.txt", "wait 1\nscreenshot " + path("nowhere/a.png") + "\n");
@@ -100,6 +105,8 @@ TEST_F(DriverTest, TheRunEndsWhereItsGameTimeSays) {
         {"--seconds ends a script still waiting", "--seconds 2 --script " + path("long.txt"), 2.0, 2.05, false},
         {"a trailing wait is played", "--script " + path("trailing.txt"), 5.0, 5.05, false},
         {"one frame a second", "--fps 1 --seconds 3 --script " + path("slow.txt"), 2.9, 3.4, true},
+        // Game time stands still under an ad: --seconds counts the frames at normal speed.
+        {"an hour-long ad", "--seconds 60 --autoplay --choice reward --ads fill=1,latency=0,length=3600", 20, 59, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +117,7 @@ TEST_F(DriverTest, TheRunEndsWhereItsGameTimeSays) {
         EXPECT_GE(state["gameTime"].get<double>(), c.from);
         EXPECT_LE(state["gameTime"].get<double>(), c.to);
         EXPECT_EQ(state["gameOver"].get<bool>(), !c.running);
+        EXPECT_EQ(state["adOnScreen"].get<bool>(), c.what == std::string("an hour-long ad"));
     }
 }
 
