@@ -176,10 +176,14 @@ int listReminders() {
     const auto pending = service->pendingNotifications();
     std::printf("%zu pending reminder%s (%s)\n", pending.size(), pending.size() == 1 ? "" : "s",
                 service->describe().c_str());
+    // The texts come from a file: control characters are shown as escapes, as in the
+    // error lines, so that a title cannot move the cursor or split a line.
     for (const engine::PendingNotification& p : pending)
-        std::printf("channel %s (%s)\t%s\t%s\t%s\n", p.channelId.c_str(), p.channelName.c_str(),
-                    engine::formatLocalTime(p.notification.fireTime).c_str(), p.notification.title.c_str(),
-                    p.notification.text.c_str());
+        std::printf("channel %s (%s)\t%s\t%s\t%s\n", engine::printable(p.channelId, 100).c_str(),
+                    engine::printable(p.channelName, 100).c_str(),
+                    engine::formatLocalTime(p.notification.fireTime).c_str(),
+                    engine::printable(p.notification.title, 300).c_str(),
+                    engine::printable(p.notification.text, 300).c_str());
     std::fflush(stdout);
     engine::Log::setStderr(true);
     return 0;

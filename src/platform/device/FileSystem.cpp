@@ -1,8 +1,10 @@
 #include "platform/device/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +87,12 @@ bool nameTaken(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error) {
+    return readFile(path, std::numeric_limits<std::size_t>::max(), nullptr, error);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::size_t limit, bool* tooLarge,
+                                                  std::string* error) {
+    if (tooLarge) *tooLarge = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         logFailure("reading", path, errno, error);
@@ -93,7 +101,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
     std::vector<std::uint8_t> bytes;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
     std::uint8_t buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -102,6 +110,13 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
             if (errno == EINTR) continue;
             logFailure("reading", path, errno, error);
             closeKeepingErrno(fd);
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(n) > limit - bytes.size()) {
+            // Larger than any such file can be: read no further.
+            ::close(fd);
+            if (tooLarge) *tooLarge = true;
+            report(error, "reading '" + path + "' stopped: it is larger than " + std::to_string(limit) + " bytes");
             return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
@@ -163,6 +178,16 @@ bool deleteFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0) return true;
     if (errno != ENOENT) logFailure("deleting", path, errno);
     return false;
+}
+
+std::string keepAside(const std::string& path, int copies, std::string* error) {
+    std::string target;
+    for (int i = 0; i < std::max(1, copies); ++i) {
+        target = path + ".bad" + (i == 0 ? std::string() : "." + std::to_string(i));
+        if (!nameTaken(target)) break;
+    }
+    if (!moveFileReplacing(path, target, error)) return {};
+    return target;
 }
 
 bool moveFileReplacing(const std::string& from, const std::string& to, std::string* error) {

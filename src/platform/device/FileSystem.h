@@ -23,6 +23,11 @@ bool nameTaken(const std::string& path);
 
 // The whole content of the file; nullopt when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error = nullptr);
+// The same for a file that is never larger than `limit` bytes when sound: a larger one
+// is read no further than that (nullopt, with `tooLarge` set), so a huge file costs
+// neither the memory nor the time of reading it.
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::size_t limit, bool* tooLarge,
+                                                  std::string* error = nullptr);
 
 // Replaces the file so that a crash at any moment leaves either the old or the new content:
 // writes a temporary file path + ".tmp." + a name of this process's own in the same
@@ -35,6 +40,12 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
                          std::string* error = nullptr);
 // The prefix of every temporary file writeFileAtomically(path) may leave after a crash.
 std::string temporaryPrefix(const std::string& path);
+
+// Keeps a damaged file aside under the first free name of path + ".bad", ".bad.1", ...
+// up to `copies` names; when all are taken the last one is replaced, so the earliest
+// copies survive. Returns the name used, or an empty string (and the reason) when the
+// file could not be moved.
+std::string keepAside(const std::string& path, int copies, std::string* error = nullptr);
 
 // Removes the file. False when nothing was removed; a missing file is not logged.
 bool deleteFile(const std::string& path);
