@@ -406,7 +406,8 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
 }
 
 // One game per data folder: a second one would write the same progress file. False
-// (with one line) when another copy of the game holds the folder.
+// (with one line) when another copy of the game holds the folder, and when the folder
+// cannot be locked at all: without the lock nothing keeps a second copy out.
 bool lockDataFolder() {
     std::string error;
     switch (engine::lockPersistentData(&error)) {
@@ -416,11 +417,14 @@ bool lockDataFolder() {
                          engine::printable(engine::persistentDataPath(), 300).c_str());
             return false;
         case engine::DataLock::Unavailable:
-            engine::Log::warning("The data folder cannot be locked (" + error +
-                                 "); another copy of the game could use it at the same time");
-            return true;
+            std::fprintf(stderr,
+                         "glasspunch: the data folder %s cannot be locked (%s), so another copy of the game could use "
+                         "it at the same time; the game does not start\n",
+                         engine::printable(engine::persistentDataPath(), 300).c_str(),
+                         engine::printable(error, 300).c_str());
+            return false;
     }
-    return true;
+    return false;
 }
 
 }  // namespace

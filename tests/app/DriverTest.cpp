@@ -139,6 +139,16 @@ TEST_F(DriverTest, OneGamePerDataFolderAndTheFolderNamedInFull) {
     r = glasspunch("--headless --seconds 0.1 --data-dir " + path("data"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 
+    // A lock that cannot be taken keeps the game out as well: without it nothing would.
+    fs::remove(path("data/instance.lock"));
+    fs::create_directories(path("data/instance.lock"));
+    fs::remove(path("data/player.fun"));
+    r = glasspunch("--headless --seconds 0.1 --data-dir " + path("data"));
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find("the data folder " + path("data") + " cannot be locked ("), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_FALSE(fs::exists(path("data/player.fun")));
+
     r = glasspunch("--headless --seconds 0.1 --data-dir d1", dir.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Save file not found in" + path("d1/player.fun")), std::string::npos) << r.output;
