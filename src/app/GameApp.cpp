@@ -451,8 +451,10 @@ int runGame(const Options& options) {
                      o.seconds);
         return 2;
     }
-    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile)) {
-        std::fprintf(stderr, "glasspunch: cannot write the log file %s\n", engine::printable(o.logFile, 200).c_str());
+    std::string logError;
+    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile, &logError)) {
+        std::fprintf(stderr, "glasspunch: cannot write the log file %s (%s)\n", engine::printable(o.logFile, 200).c_str(),
+                     logError.c_str());
         return 2;
     }
     if (!o.dataDir.empty()) engine::setPersistentDataPath(o.dataDir);

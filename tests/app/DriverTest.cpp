@@ -60,6 +60,7 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --state-json " + path("nowhere/s.json"), "--state-json: the folder " + path("nowhere")},
         {"--headless --screenshot " + path("nowhere/s.png"), "--screenshot: the folder"},
         {"--headless --log " + path("nowhere/log.txt"), "--log: the folder"},
+        {"--headless --log " + path(""), "cannot write the log file " + path("") + " (Is a directory)"},
         {"--headless --script " + path("shot.txt"), path("shot.txt") + ":2: the folder " + path("nowhere")},
         // Script lines: waits beyond a day, raw input kept out of the terminal.
         {"--headless --script " + path("long-wait.txt"), "long-wait.txt:1: 'wait' takes one number of seconds from 0 to 86400"},
@@ -83,7 +84,7 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         const Outcome r = glasspunch(c.args + " --data-dir " + path("data"));
         EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output.substr(0, 600);
-        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output.substr(0, 600);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output.substr(0, 600);
         EXPECT_LE(r.output.size(), 600u) << c.args;
         for (char ch : r.output) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << c.args << ": " << int(ch);
     }
