@@ -2,6 +2,7 @@
 // Whole-file operations for the player's data. None of them throws. Each failure logs one
 // error line naming the path and the OS error, unless the caller passes `error`: then
 // nothing is logged and the line goes there instead.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +47,19 @@ std::string temporaryPrefix(const std::string& path);
 // copies survive. Returns the name used, or an empty string (and the reason) when the
 // file could not be moved.
 std::string keepAside(const std::string& path, int copies, std::string* error = nullptr);
+
+// The system calls writeFileAtomically makes, replaceable for tests that stand between
+// it and the disk (a simulated power cut loses every write that was never synced). A
+// null member is the system's own call.
+struct FileCalls {
+    int (*open)(const char* path, int flags, unsigned mode) = nullptr;
+    long (*write)(int fd, const void* data, std::size_t size) = nullptr;
+    int (*fsync)(int fd) = nullptr;
+    int (*close)(int fd) = nullptr;
+    int (*rename)(const char* from, const char* to) = nullptr;
+};
+// Installs the calls for the whole process (nullptr: the system's own again).
+void setFileCalls(const FileCalls* calls);
 
 // Removes the file. False when nothing was removed; a missing file is not logged.
 bool deleteFile(const std::string& path);
