@@ -320,6 +320,10 @@ TEST_F(FinaleTest, TheRewardRule) {
         {1000, 10, 10000, 30000},
         {1e9f, 10, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},  // held, never negative
         {std::nanf(""), 2, 0, 0},
+        // In 32-bit float, as the game reckons: a power of 7 through "÷3" is 2.3333333, and
+        // tripled over multiplier 7 comes to 48.99999 (49 in double); 5/3 over 11, 54.99999.
+        {7.0f / 3.0f, 7, 16, 48},
+        {5.0f / 3.0f, 11, 18, 54},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.power << " x " << c.times);
