@@ -18,6 +18,15 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
+# A short run of the sanitizer build in a real window on a virtual display: the window,
+# its renderer and the shutdown of SDL leave nothing of the game's behind (a leak fails
+# the exit code; what SDL and D-Bus keep of their own is listed in lsan-window.supp).
+window_data=$(mktemp -d)
+env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tools/lsan-window.supp:print_suppressions=0 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" build-asan/src/app/glasspunch --seconds 3 --data-dir "$window_data"
+rm -rf "$window_data"
+
 # Only the thread tests: the ad network's, and the mesh placing's workers (their test
 # program's other tests drive the GL driver, whose own threads are not instrumented).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_SANITIZE_THREAD=ON -DGP_BUILD_TESTS=ON -DGP_BUILD_BENCH=OFF -DGP_WERROR=ON >/dev/null

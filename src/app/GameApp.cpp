@@ -430,6 +430,15 @@ bool lockDataFolder() {
 }  // namespace
 
 int runGame(const Options& options) {
+    // SDL goes last, after every window, device and controller of the run: its own
+    // connections (the desktop's message bus among them) close with it.
+    struct SdlShutdown {
+        ~SdlShutdown() {
+            engine::Vibrator::set(nullptr);
+            engine::Audio::shutdown();
+            SDL_Quit();
+        }
+    } sdlShutdown;
     registerGameArt();  // the name, data folder and pictures, before any of them is used
     Options o = options;
     // Debug lines stay off the terminal unless asked for; the log file gets them all.
