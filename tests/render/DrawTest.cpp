@@ -23,10 +23,12 @@ using rendertest::Picture;
 
 namespace {
 
-class DrawTest : public ::testing::Test {
+// Each test draws through either path (and render() checks the other path's picture).
+class DrawTest : public ::testing::TestWithParam<RenderPath> {
 protected:
     void SetUp() override {
-        if (!Gpu::get().renderer) GTEST_SKIP() << "no OpenGL context available";
+        if (!Gpu::get().placed || !Gpu::get().instanced) GTEST_SKIP() << "no OpenGL context available";
+        Gpu::get().use(GetParam());
         sky = SkyMaterial::make("test", {0.10f, 0.30f, 0.90f, 1}, {0.95f, 0.70f, 0.40f, 1}, {0.30f, 0.25f, 0.20f, 1});
         RenderSettings::of(scene).skybox = sky;
         GameObject& cam = scene.createObject("Camera");
@@ -49,7 +51,11 @@ protected:
     Camera* camera = nullptr;
 };
 
-TEST_F(DrawTest, SkyGroundAndBoxShowTheirColours) {
+std::string pathName(const ::testing::TestParamInfo<RenderPath>& info) {
+    return info.param == RenderPath::Placed ? "Placed" : "Instanced";
+}
+
+TEST_P(DrawTest, SkyGroundAndBoxShowTheirColours) {
     add(PrimitiveMesh::Plane, {0, 0, 10}, {4, 1, 4}, {0.2f, 0.8f, 0.3f, 1});
     add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
     scene.frame(1.0f / 60);
@@ -72,7 +78,7 @@ TEST_F(DrawTest, SkyGroundAndBoxShowTheirColours) {
     EXPECT_GT(ground.g, ground.b);
 }
 
-TEST_F(DrawTest, WorldTextWithTheDivisionSignShows) {
+TEST_P(DrawTest, WorldTextWithTheDivisionSignShows) {
     RenderSettings::of(scene).skybox = nullptr;
     camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
     camera->gameObject().setPosition({0, 0, -10});
@@ -96,7 +102,7 @@ TEST_F(DrawTest, WorldTextWithTheDivisionSignShows) {
     EXPECT_GT(rendertest::render(scene, 270, 480).countDifferent(0.3f, 0.4f, 0.7f, 0.6f, background, 0.2f), 50);
 }
 
-TEST_F(DrawTest, TransparentObjectsBlendBackToFront) {
+TEST_P(DrawTest, TransparentObjectsBlendBackToFront) {
     camera->gameObject().setPosition({0, 0, -10});
     camera->gameObject().setEulerAngles({0, 0, 0});
     // Added near first, so drawing in the order of creation would be wrong.
@@ -112,7 +118,7 @@ TEST_F(DrawTest, TransparentObjectsBlendBackToFront) {
     EXPECT_GT(d.b, d.r + 0.2f);
 }
 
-TEST_F(DrawTest, BlobShadowDarkensTheGroundBelow) {
+TEST_P(DrawTest, BlobShadowDarkensTheGroundBelow) {
     add(PrimitiveMesh::Plane, {0, 0, 10}, {4, 1, 4}, {0.9f, 0.9f, 0.9f, 1}, true);
     GameObject& ball = scene.createObject("ball");
     ball.setPosition({0, 0.5f, 4});
@@ -131,7 +137,7 @@ TEST_F(DrawTest, BlobShadowDarkensTheGroundBelow) {
     EXPECT_NEAR(c.r, b.r, 0.03f);
 }
 
-TEST_F(DrawTest, GradientMaterialRunsFromBottomToTop) {
+TEST_P(DrawTest, GradientMaterialRunsFromBottomToTop) {
     camera->gameObject().setPosition({0, 0, -10});
     camera->gameObject().setEulerAngles({0, 0, 0});
     MeshRenderer& q = add(PrimitiveMesh::Quad, {0, 0, 0}, {6, 10, 1}, {1, 0, 0, 1}, true);
@@ -143,7 +149,7 @@ TEST_F(DrawTest, GradientMaterialRunsFromBottomToTop) {
     EXPECT_GT(bottom.r, bottom.b);
 }
 
-TEST_F(DrawTest, ShardsAndParticlesDraw) {
+TEST_P(DrawTest, ShardsAndParticlesDraw) {
     RenderSettings::of(scene).skybox = nullptr;
     camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
     camera->gameObject().setPosition({0, 0, -10});
@@ -166,7 +172,7 @@ TEST_F(DrawTest, ShardsAndParticlesDraw) {
     EXPECT_GT(rendertest::render(scene, 270, 480).countDifferent(0.4f, 0.45f, 0.6f, 0.55f, background, 0.1f), 50);
 }
 
-TEST_F(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
+TEST_P(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
     add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
     scene.frame(1.0f / 60);
     auto path = std::filesystem::temp_directory_path() / "glasspunch_render_test.png";
@@ -194,7 +200,7 @@ TEST_F(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
     EXPECT_FALSE(Gpu::get().renderer->renderToPixels(scene, 100, 100000, pixels));
 }
 
-TEST_F(DrawTest, MissingFontFailsWithOneLineNamingIt) {
+TEST_P(DrawTest, MissingFontFailsWithOneLineNamingIt) {
     Log::setCapture(true);
     Log::clearCapture();
     RendererOptions options;
@@ -208,7 +214,7 @@ TEST_F(DrawTest, MissingFontFailsWithOneLineNamingIt) {
     EXPECT_EQ(Log::captured()[0].text, error);
 }
 
-TEST_F(DrawTest, NonFiniteValuesAreSkipped) {
+TEST_P(DrawTest, NonFiniteValuesAreSkipped) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
     add(PrimitiveMesh::Sphere, {nan, 0, 0}, {1, 1, 1}, {0, 1, 0, 1});
@@ -228,7 +234,7 @@ TEST_F(DrawTest, NonFiniteValuesAreSkipped) {
     EXPECT_EQ(p.rgba.size(), 90u * 160 * 4);
 }
 
-TEST_F(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {
+TEST_P(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {
     Scene empty;
     Picture p = rendertest::render(empty, 16, 16);
     EXPECT_EQ(p.rgba.size(), 16u * 16 * 4);
@@ -237,5 +243,7 @@ TEST_F(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {
     std::vector<unsigned char> one;
     EXPECT_TRUE(Gpu::get().renderer->renderToPixels(scene, 1, 1, one));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, DrawTest, ::testing::Values(RenderPath::Placed, RenderPath::Instanced), pathName);
 
 }  // namespace

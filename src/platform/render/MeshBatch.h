@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/render/FrameBuilder.h"
+#include "platform/render/SoftwareRaster.h"
 
 namespace engine {
 
@@ -39,6 +40,9 @@ Vec4 shadeVertex(const FrameView& view, Vec3 position, Vec3 normal, Vec4 color, 
 // bounds, slivers whose winding snapping could turn, and corners that are not finite
 // (behind the eye) give false.
 bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin);
+
+// Processor time of the calling thread so far, in milliseconds.
+double threadCpuMs();
 
 // Where a command's triangles lie in the index list (none for flat commands).
 struct IndexRange {
@@ -85,6 +89,12 @@ public:
     // Whether next() would return without waiting.
     bool nextReady();
     std::size_t vertexBound() const { return vertexBound_; }
+    // Processor time the workers have spent placing, over all frames so far, in
+    // milliseconds (the caller's own share is the time of its calls to begin() and next()).
+    double workerCpuMs() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return workerCpuMs_;
+    }
     std::size_t indexBound() const { return indexBound_; }
 
     const std::vector<WorldVertex>& vertices() const { return vertices_; }
@@ -157,6 +167,7 @@ private:
     int pieceCount_ = 0, nextPiece_ = 0;  // under the mutex
     int merged_ = 0, placedAt_ = 0;        // pieces handed over, and their indices
     std::size_t vertexBound_ = 0, indexBound_ = 0;
+    double workerCpuMs_ = 0;  // under the mutex
     bool stop_ = false;
 };
 
