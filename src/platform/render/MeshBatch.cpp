@@ -312,12 +312,12 @@ void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshI
                       float gradientMin, float gradientScale, bool cullBackFaces, Vec3 camPos, const Mat4& viewProj) {
     const Mat4& m = inst.model;
     // The camera in the mesh's coordinates. A mirroring placement turns the winding of
-    // every face: its triangles are written with two corners swapped, so that the faces
-    // turned to the camera stay the front ones (the pass culls by winding).
+    // every face: where the pass culls by winding, its triangles are written with two
+    // corners swapped, so that the faces turned to the camera stay the front ones.
     Vec3 eye(0);
     float tolerance = 0;
     const float det = glm::determinant(glm::mat3(m));
-    const bool mirrored = det < 0;
+    const bool mirrored = cullBackFaces && det < 0;
     if (cullBackFaces) {
         if (!(std::abs(det) > 1e-20f) || !std::isfinite(det)) cullBackFaces = false;
         else {
