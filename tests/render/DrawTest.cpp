@@ -118,6 +118,26 @@ TEST_P(DrawTest, TransparentObjectsBlendBackToFront) {
     EXPECT_GT(d.b, d.r + 0.2f);
 }
 
+TEST_P(DrawTest, AMirroredBoxShowsItsOutside) {
+    // Sideways, a box shows two faces of its own shading; mirrored on x, the same box
+    // shows the same two faces (not its inside: the far faces, lit the other way).
+    RenderSettings::of(scene).skybox = nullptr;
+    camera->gameObject().setPosition({-6, 6, -6});
+    camera->gameObject().setEulerAngles({35, 45, 0});
+    MeshRenderer& box = add(PrimitiveMesh::Box, {0, 0, 0}, {3, 3, 3}, {0.8f, 0.8f, 0.8f, 1});
+    scene.frame(1.0f / 60);
+    Picture plain = rendertest::render(scene, 270, 480);
+    box.gameObject().setLocalScale({-3, 3, 3});
+    scene.frame(1.0f / 60);
+    Picture mirrored = rendertest::render(scene, 270, 480);
+    for (float x : {0.42f, 0.58f}) {
+        const Vec3 a = plain.mean(x - 0.03f, 0.52f, x + 0.03f, 0.56f), b = mirrored.mean(x - 0.03f, 0.52f, x + 0.03f, 0.56f);
+        EXPECT_NEAR(a.r, b.r, 0.02f) << x;
+    }
+    // The top face, lit from above, is there too.
+    EXPECT_NEAR(plain.mean(0.47f, 0.40f, 0.53f, 0.44f).r, mirrored.mean(0.47f, 0.40f, 0.53f, 0.44f).r, 0.02f);
+}
+
 TEST_P(DrawTest, BlobShadowDarkensTheGroundBelow) {
     add(PrimitiveMesh::Plane, {0, 0, 10}, {4, 1, 4}, {0.9f, 0.9f, 0.9f, 1}, true);
     GameObject& ball = scene.createObject("ball");
