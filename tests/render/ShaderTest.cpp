@@ -1,4 +1,4 @@
-// The instanced path's shaders are one text for desktop GL and for browsers: they must
+// The renderer's shaders are one text for desktop GL and for browsers: each program must
 // compile and link as GLSL 3.30 core (the window's context) and as GLSL ES 3.00 (an
 // OpenGL ES 3.0 context, as WebGL2 offers).
 #include <SDL.h>
@@ -16,21 +16,33 @@ using namespace engine::gl::shaders;
 
 namespace {
 
-// Builds the instanced mesh program in the current context; the reason when it fails.
-std::string buildInstanced(Glsl glsl) {
-    const std::string vs = versioned(kInstancedMeshVertex, glsl), fs = versioned(kInstancedColorFragment, glsl);
-    std::string error;
-    const GLuint program = gl::buildProgram(vs.c_str(), fs.c_str(), "instanced mesh", error);
-    if (program) glDeleteProgram(program);
-    return program ? "" : error;
+// Builds every program in the current context; the reasons of those that fail.
+std::string buildAll(Glsl glsl) {
+    struct Program {
+        const char *name, *vertex, *fragment;
+    };
+    const Program programs[] = {{"mesh", kMeshVertex, kColorFragment},
+                                {"instanced mesh", kInstancedMeshVertex, kInstancedColorFragment},
+                                {"sprites", kFlatVertex, kSpriteFragment},
+                                {"text", kFlatVertex, kTextFragment},
+                                {"flat", kFlatVertex, kFlatFragment}};
+    std::string errors;
+    for (const Program& p : programs) {
+        const std::string vs = versioned(p.vertex, glsl), fs = versioned(p.fragment, glsl);
+        std::string error;
+        const GLuint program = gl::buildProgram(vs.c_str(), fs.c_str(), p.name, error);
+        if (program) glDeleteProgram(program);
+        else errors += error + "\n";
+    }
+    return errors;
 }
 
-TEST(InstancedShaders, CompileAsGlsl330Core) {
+TEST(Shaders, CompileAsGlsl330Core) {
     if (!rendertest::Gpu::get().window) GTEST_SKIP() << "no OpenGL context available";
-    EXPECT_EQ(buildInstanced(Glsl::Core330), "");
+    EXPECT_EQ(buildAll(Glsl::Core330), "");
 }
 
-TEST(InstancedShaders, CompileAsGlslEs300) {
+TEST(Shaders, CompileAsGlslEs300) {
     if (!rendertest::Gpu::get().window) GTEST_SKIP() << "no OpenGL context available";
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
@@ -44,7 +56,7 @@ TEST(InstancedShaders, CompileAsGlslEs300) {
     std::string result = "no OpenGL ES 3.0 context";
     if (context) {
         SDL_GL_MakeCurrent(window, context);
-        if (!epoxy_is_desktop_gl() && epoxy_gl_version() >= 30) result = buildInstanced(Glsl::Es300);
+        if (!epoxy_is_desktop_gl() && epoxy_gl_version() >= 30) result = buildAll(Glsl::Es300);
         SDL_GL_MakeCurrent(previousWindow, previousContext);
         SDL_GL_DeleteContext(context);
     }

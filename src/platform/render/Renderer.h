@@ -37,7 +37,8 @@ struct RenderStats {
     int triangles = 0;
     int glyphs = 0;
     int widgets = 0;     // interface images, texts and toggles drawn
-    long long uploadBytes = 0;  // sent to GL: vertices, indices, instances, pictures
+    long long uploadBytes = 0;      // sent to GL: vertices, indices, instances, pictures
+    long long meshUploadBytes = 0;  // of them the meshes' (placed triangles or instance records)
     // Processor time of the frame's drawing on the frame thread, GL calls left out:
     // building the draw list, and placing or packing the mesh instances.
     double buildCpuMs = 0, meshCpuMs = 0;

@@ -82,6 +82,7 @@ int DrawListExecutor::sendNext(int commandLimit, bool* reachedLimit) {
         sentVertices_ += vertices.size();
         sentIndices_ += indices.size();
         stats_->uploadBytes += vertexBytes + indexBytes;
+        stats_->meshUploadBytes += vertexBytes + indexBytes;
     }
     return count;
 }
@@ -147,6 +148,7 @@ void DrawListExecutor::packInstances() {
     res_.reserveInstances(bytes);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), records_.data());
     stats_->uploadBytes += static_cast<long long>(bytes);
+    stats_->meshUploadBytes += static_cast<long long>(bytes);
 }
 
 void DrawListExecutor::drawInstanced(std::size_t index) {
@@ -217,7 +219,13 @@ void DrawListExecutor::drawFlat(const DrawCmd& c, const Mat4& matrix, bool onTop
     }
     glBindVertexArray(res_.flatVao);
     const std::vector<FlatVertex>& flat = list_->flat;
-    const auto lookOf = [&](int quad) { return flat[static_cast<std::size_t>(quad) * 4].mode > 0.5f ? 1 : 0; };
+    // The placed path's shaders do one look each (a pixel samples only the atlas it
+    // needs: the software rasterizer pays for every read); the instanced path's one
+    // shader does both.
+    const bool bothLooks = !placed_ && res_.lookProgram[2] != 0;
+    const auto lookOf = [&](int quad) {
+        return bothLooks ? 2 : flat[static_cast<std::size_t>(quad) * 4].mode > 0.5f ? 1 : 0;
+    };
     const int end = c.first + c.count;
     for (int q = c.first; q < end;) {
         const int look = lookOf(q);

@@ -106,7 +106,7 @@ void GlResources::reserveInstances(std::size_t bytes) {
 
 void GlResources::destroy() {
     finishArt();
-    GLuint programs[] = {meshProgram, instancedProgram, lookProgram[0], lookProgram[1]};
+    GLuint programs[] = {meshProgram, instancedProgram, lookProgram[0], lookProgram[1], lookProgram[2]};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
     GLuint buffers[] = {placedVbo, placedIbo, staticVbo_, staticIbo_, instanceVbo, flatVbo_, quadIbo_};
@@ -123,17 +123,21 @@ void GlResources::destroy() {
 bool GlResources::init(std::string& error, bool instanced, const std::vector<MeshVertex>* meshVertices,
                        const std::vector<std::uint32_t>* meshIndices) {
     using namespace gl::shaders;
-    meshProgram = gl::buildProgram(kMeshVertex, kColorFragment, "mesh", error);
+    const auto build = [&](const char* vertex, const char* fragment, const char* name) {
+        const std::string vs = versioned(vertex, Glsl::Core330), fs = versioned(fragment, Glsl::Core330);
+        return gl::buildProgram(vs.c_str(), fs.c_str(), name, error);
+    };
+    meshProgram = build(kMeshVertex, kColorFragment, "mesh");
     if (!meshProgram) return false;
     if (instanced) {
-        const std::string vs = versioned(kInstancedMeshVertex, Glsl::Core330),
-                          fs = versioned(kInstancedColorFragment, Glsl::Core330);
-        instancedProgram = gl::buildProgram(vs.c_str(), fs.c_str(), "instanced mesh", error);
+        instancedProgram = build(kInstancedMeshVertex, kInstancedColorFragment, "instanced mesh");
         if (!instancedProgram) return false;
+        lookProgram[2] = build(kFlatVertex, kFlatFragment, "flat");
+        if (!lookProgram[2]) return false;
     }
-    lookProgram[0] = gl::buildProgram(kFlatVertex, kSpriteFragment, "sprites", error);
+    lookProgram[0] = build(kFlatVertex, kSpriteFragment, "sprites");
     if (!lookProgram[0]) return false;
-    lookProgram[1] = gl::buildProgram(kFlatVertex, kTextFragment, "text", error);
+    lookProgram[1] = build(kFlatVertex, kTextFragment, "text");
     if (!lookProgram[1]) return false;
     // These are all the renderer ever compiles: the driver may drop its compiler's
     // tables now (several megabytes on Mesa; made again should anything compile later).
@@ -152,7 +156,8 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
                       loc(p, "uAmbientSky"), loc(p, "uAmbientGround"), loc(p, "uRim"),   loc(p, "uFog"),
                       loc(p, "uFogColor"),   loc(p, "uGradient")};
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
+        if (!lookProgram[k]) continue;
         lookU[k] = {loc(lookProgram[k], "uMatrix"), loc(lookProgram[k], "uSprites"), loc(lookProgram[k], "uGlyphs"),
                     loc(lookProgram[k], "uOnTop")};
         glUseProgram(lookProgram[k]);
@@ -382,7 +387,8 @@ void GlResources::warmUp() {
     }
     bindFlatTextures();
     glBindVertexArray(flatVao);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
+        if (!lookProgram[k]) continue;
         glUseProgram(lookProgram[k]);
         glUniformMatrix4fv(lookU[k].matrix, 1, GL_FALSE, &identity[0][0]);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);

@@ -88,9 +88,9 @@ public:
     MeshUniforms meshU;
     GLuint instancedProgram = 0;  // 0 on the placed path
     InstancedUniforms instancedU;
-    // Flat quads of one look: [0] sprites, [1] text.
-    std::array<GLuint, 2> lookProgram{};
-    std::array<FlatUniforms, 2> lookU{};
+    // Flat quads of one look: [0] sprites, [1] text; [2] both (the instanced path's).
+    std::array<GLuint, 3> lookProgram{};
+    std::array<FlatUniforms, 3> lookU{};
     GLuint meshVao = 0, flatVao = 0;
     // The placed triangles (meshVao's buffers).
     GLuint placedVbo = 0, placedIbo = 0;

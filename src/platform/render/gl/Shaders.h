@@ -7,8 +7,8 @@
 
 namespace engine::gl::shaders {
 
-// The instanced mesh shaders are written once for both GLSL 3.30 core and GLSL ES 3.00
-// (WebGL2): a body without its version line, which this puts in front.
+// Every shader is written once for both GLSL 3.30 core and GLSL ES 3.00 (WebGL2): a
+// body without its version line, which this puts in front.
 enum class Glsl { Core330, Es300 };
 inline std::string versioned(const char* body, Glsl glsl) {
     return std::string(glsl == Glsl::Core330 ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n") +
@@ -81,7 +81,7 @@ void main() { oColor = vec4(vColor.rgb * vColor.a, vColor.a); }
 
 // Mesh vertices come placed in the world, lit and fogged (MeshBatch): position and
 // colour.
-inline const char* kMeshVertex = R"(#version 330 core
+inline const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -94,13 +94,13 @@ void main() {
 
 // Premultiplied output: opaque meshes (alpha 1) are unchanged, blended ones use the same
 // blend as everything else.
-inline const char* kColorFragment = R"(#version 330 core
+inline const char* kColorFragment = R"(
 in vec4 vColor;
 layout(location = 0) out vec4 oColor;
 void main() { oColor = vec4(vColor.rgb * vColor.a, vColor.a); }
 )";
 
-inline const char* kFlatVertex = R"(#version 330 core
+inline const char* kFlatVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -127,7 +127,7 @@ void main() {
 // the atlas it needs: sprites (mode 0, atlas stored premultiplied; additive 1 adds the
 // colour to the picture, for glowing particles) and distance-field text (mode 1, fill
 // and outline). Output is premultiplied.
-inline const char* kSpriteFragment = R"(#version 330 core
+inline const char* kSpriteFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vOutline;
@@ -142,7 +142,7 @@ void main() {
 }
 )";
 
-inline const char* kTextFragment = R"(#version 330 core
+inline const char* kTextFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vOutline;
@@ -155,6 +155,32 @@ void main() {
     float fill = smoothstep(0.5 - w, 0.5 + w, d) * vColor.a;
     float edge = smoothstep(vParams.x - w, vParams.x + w, d) * vOutline.a;
     oColor = vec4(vColor.rgb * fill + vOutline.rgb * edge * (1.0 - fill), fill + edge * (1.0 - fill));
+}
+)";
+
+// Both looks in one shader, chosen per quad by its mode (the instanced path, for
+// graphics hardware, where the choice costs next to nothing and saves a draw call at
+// every change of look). Both atlases are read for every pixel, so that the
+// derivatives stay defined on the edges between quads of the two looks; the colours are
+// the ones of kSpriteFragment and kTextFragment.
+inline const char* kFlatFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 t = texture(uSprites, vUV);  // premultiplied
+    float d = texture(uGlyphs, vUV).r;
+    float w = max(fwidth(d) * 0.7, vParams.y);
+    vec4 sprite = t * vec4(vColor.rgb * vColor.a, vColor.a);
+    sprite.a *= 1.0 - vParams.w;
+    float fill = smoothstep(0.5 - w, 0.5 + w, d) * vColor.a;
+    float edge = smoothstep(vParams.x - w, vParams.x + w, d) * vOutline.a;
+    vec4 text = vec4(vColor.rgb * fill + vOutline.rgb * edge * (1.0 - fill), fill + edge * (1.0 - fill));
+    oColor = vParams.z > 0.5 ? text : sprite;
 }
 )";
 
