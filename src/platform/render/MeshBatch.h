@@ -1,14 +1,14 @@
 #pragma once
-// The mesh commands of a draw list as plain world-space triangles, without GL. The
-// software rasterizer shades every vertex of an instanced draw again for each instance
-// and pays a set-up cost per instance, and it shades the vertices of back faces before
-// it throws them away; so the renderer places each instance's vertices in the world
-// here, bakes its colour, gradient, the soft shade of the shadow disc, the lighting and
-// the fog into them (two attributes a vertex for the rasterizer to fetch and hand on),
-// keeps only the triangles that face the camera where the pass culls back faces, and
-// draws a run of commands of one state with a single call. The placing is shared out in
-// pieces, handed back in drawing order, so the GL side can draw the first ones while
-// the rest are placed.
+// The mesh commands of a draw list as plain world-space triangles, without GL: the
+// placed path's work (see SoftwareRaster.h). The software rasterizer shades every vertex
+// of an instanced draw again for each instance and pays a set-up cost per instance, and
+// it shades the vertices of back faces before it throws them away; so on it the renderer
+// places each instance's vertices in the world here, bakes its colour, gradient, the
+// soft shade of the shadow disc, the lighting and the fog into them (two attributes a
+// vertex for the rasterizer to fetch and hand on), keeps only the triangles that face
+// the camera where the pass culls back faces, and draws a run of commands of one state
+// with a single call. The placing is shared out in pieces, handed back in drawing
+// order, so the GL side can draw the first ones while the rest are placed.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -89,13 +89,13 @@ public:
     // Whether next() would return without waiting.
     bool nextReady();
     std::size_t vertexBound() const { return vertexBound_; }
+    std::size_t indexBound() const { return indexBound_; }
     // Processor time the workers have spent placing, over all frames so far, in
     // milliseconds (the caller's own share is the time of its calls to begin() and next()).
     double workerCpuMs() {
         std::lock_guard<std::mutex> lock(mutex_);
         return workerCpuMs_;
     }
-    std::size_t indexBound() const { return indexBound_; }
 
     const std::vector<WorldVertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
