@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <epoxy/gl.h>
+
 #include "RenderFixture.h"
+#include "support/PictureMatch.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
@@ -262,6 +265,58 @@ TEST_P(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {
     Gpu::get().renderer->render(scene, 0, -5);
     std::vector<unsigned char> one;
     EXPECT_TRUE(Gpu::get().renderer->renderToPixels(scene, 1, 1, one));
+}
+
+TEST(OneSampleTarget, BothPathsAgree) {
+    // The window's own target has one sample a pixel, where the placed path leaves out
+    // the triangles that cover no pixel centre: small far things, many of them, before a
+    // pane of glass.
+    Gpu& gpu = Gpu::get();
+    if (!gpu.placed || !gpu.instanced) GTEST_SKIP() << "no OpenGL context available";
+    Scene scene;
+    GameObject& cam = scene.createObject("Camera");
+    cam.setPosition({0, 3, -10});
+    cam.setEulerAngles({10, 0, 0});
+    cam.addComponent<Camera>();
+    RenderSettings::of(scene).skybox =
+        SkyMaterial::make("test", {0.10f, 0.30f, 0.90f, 1}, {0.95f, 0.70f, 0.40f, 1}, {0.30f, 0.25f, 0.20f, 1});
+    auto add = [&](PrimitiveMesh mesh, Vec3 at, Vec3 scale, Vec4 colour) -> MeshRenderer& {
+        GameObject& o = scene.createObject("thing");
+        o.setPosition(at);
+        o.setLocalScale(scale);
+        return o.addComponent<MeshRenderer>(mesh, Material::make(colour));
+    };
+    add(PrimitiveMesh::Plane, {0, 0, 40}, {20, 1, 60}, {0.3f, 0.7f, 0.4f, 1});
+    for (int i = 0; i < 400; ++i) {
+        const float x = static_cast<float>(i % 20) - 9.5f, z = 8.0f + static_cast<float>(i / 20) * 6.0f;
+        const PrimitiveMesh mesh = i % 3 == 0 ? PrimitiveMesh::Sphere : i % 3 == 1 ? PrimitiveMesh::Box : PrimitiveMesh::Capsule;
+        add(mesh, {x * (1 + z * 0.05f), 0.3f + static_cast<float>(i % 7) * 0.2f, z}, Vec3(0.12f + 0.05f * (i % 5)),
+            {0.2f + 0.002f * i, 0.5f, 0.9f - 0.002f * i, 1});
+    }
+    add(PrimitiveMesh::Box, {0, 1.5f, 6}, {3, 2, 0.1f}, {0.4f, 0.7f, 1.0f, 0.5f}).material->transparent = true;
+    scene.frame(1.0f / 60);
+    Window& window = *gpu.window;
+    ASSERT_TRUE(window.canDraw());
+    const int w = window.drawableWidth(), h = window.drawableHeight();
+    std::vector<unsigned char> pictures[2];
+    Renderer* renderers[2] = {gpu.placed.get(), gpu.instanced.get()};
+    GLint samples = -1;
+    for (int k = 0; k < 2; ++k) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetIntegerv(GL_SAMPLES, &samples);
+        renderers[k]->render(scene, w, h);
+        pictures[k].resize(static_cast<std::size_t>(w) * h * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pictures[k].data());
+    }
+    window.present();
+    if (samples > 1) GTEST_SKIP() << "the window's target is multisampled here";
+    // The placed path drew fewer triangles (none between the pixel centres, none facing
+    // away), the same picture.
+    EXPECT_LT(renderers[0]->lastStats().triangles, renderers[1]->lastStats().triangles / 2);
+    const picturematch::Difference d = picturematch::compare(pictures[0], pictures[1]);
+    EXPECT_TRUE(d.within()) << d.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, DrawTest, ::testing::Values(RenderPath::Placed, RenderPath::Instanced), pathName);
