@@ -16,6 +16,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIRect.h"
+#include "scene/ButtonRow.h"
 #include "services/SoundManager.h"
 #include "ui/AnimationManager.h"
 #include "ui/UIManager.h"
@@ -385,12 +386,22 @@ void buildGameEnd(Scene& scene, Built& b) {
     rewardButton.addListener([u = b.uiRef] {
         if (u) u->RewardButton();
     });
+    // Ad sign, "x3", coin and amount side by side, shrinking together for a long amount.
     GameObject& ad = widget(scene, "AdIcon", reward, {-218, 12}, {120, 96});
     image(ad, "ad", {0.98f, 0.45f, 0.30f, 1});
-    label(scene, "Times", reward, {-102, 12}, {120, 100}, "x3", 78);
+    engine::ScreenText& times = label(scene, "Times", reward, {-102, 12}, {120, 100}, "x3", 78);
     GameObject& rewardCoin = widget(scene, "Coin", reward, {16, 12}, {82, 82});
     image(rewardCoin, "coin");
     b.ui.rewardTMP = label(scene, "rewardTMP", reward, {160, 12}, {220, 110}, "0", 84);
+    auto& rewardRow = reward.addComponent<ButtonRow>();
+    rewardRow.pieces = {{engine::Ref<GameObject>(ad), {120, 96}},
+                        {engine::Ref<GameObject>(times.gameObject()), {0, 100}, 78},
+                        {engine::Ref<GameObject>(rewardCoin), {82, 82}},
+                        {engine::Ref<GameObject>(b.ui.rewardTMP->gameObject()), {0, 110}, 84}};
+    rewardRow.room = 560;
+    rewardRow.gap = 14;
+    rewardRow.y = 12;
+    rewardRow.layOut();
     rewardButton.addListener([a = b.animRef, target = engine::Ref<GameObject>(reward)] {
         if (a) a->GeneralButtonClick(target);
     });
@@ -398,16 +409,24 @@ void buildGameEnd(Scene& scene, Built& b) {
     b.anim.rewardButton = reward;
 
     // The plain reward, below it; shown a little later by the level-end animation.
-    GameObject& collect = widget(scene, "collectButton", root, {0, -20}, {440, 130});
+    GameObject& collect = widget(scene, "collectButton", root, {0, -20}, {560, 140});
     image(collect, "button", {0.62f, 0.66f, 0.80f, 1});
     engine::Button& collectButton = button(collect);
     collectButton.addListener([u = b.uiRef] {
         if (u) u->CollectButton();
     });
-    label(scene, "Caption", collect, {-64, 6}, {260, 90}, "COLLECT", 52);
-    GameObject& collectCoin = widget(scene, "Coin", collect, {96, 6}, {52, 52});
+    engine::ScreenText& collectCaption = label(scene, "Caption", collect, {-64, 6}, {260, 90}, "COLLECT", 52);
+    GameObject& collectCoin = widget(scene, "Coin", collect, {96, 6}, {56, 56});
     image(collectCoin, "coin");
-    b.ui.collectTMP = label(scene, "collectTMP", collect, {166, 6}, {110, 80}, "0", 46);
+    b.ui.collectTMP = label(scene, "collectTMP", collect, {166, 6}, {110, 80}, "0", 52);
+    auto& collectRow = collect.addComponent<ButtonRow>();
+    collectRow.pieces = {{engine::Ref<GameObject>(collectCaption.gameObject()), {0, 90}, 52},
+                         {engine::Ref<GameObject>(collectCoin), {56, 56}},
+                         {engine::Ref<GameObject>(b.ui.collectTMP->gameObject()), {0, 80}, 52}};
+    collectRow.room = 500;
+    collectRow.gap = 12;
+    collectRow.y = 6;
+    collectRow.layOut();
     collectButton.addListener([a = b.animRef, target = engine::Ref<GameObject>(collect)] {
         if (a) a->GeneralButtonClick(target);
     });

@@ -435,6 +435,33 @@ TEST_F(FinaleTest, AHugeRewardHoldsAtTheLargestGold) {
     EXPECT_EQ(ui().goldTMP->text, "2,147,483,647");
 }
 
+// Above 2^24 a float no longer holds every whole number: the count-up still climbs in
+// whole gold, never past the credited balance, and ends on it exactly.
+TEST_F(FinaleTest, CountUpsEndOnTheCreditedBalance) {
+    const int balances[] = {0, 16777215, 99999999, 157403300, std::numeric_limits<int>::max() - 100000};
+    for (const int start : balances) {
+        SCOPED_TRACE(start);
+        PlayerData stored;
+        stored.goldInfo = start;
+        storeRecord(stored);
+        reachLevelEnd(53);
+        const int credited = prefs().goldInfo + ui().collectCount;
+        ui().CollectButton();
+        ASSERT_EQ(prefs().goldInfo, credited);
+        long long last = start;
+        for (int i = 0; i < 60 * 2; ++i) {
+            frames(1);
+            std::string digits = ui().goldTMP->text;
+            std::erase(digits, ',');
+            const long long shown = std::stoll(digits);
+            EXPECT_GE(shown, last) << "the count never goes back";
+            EXPECT_LE(shown, credited) << "and never passes the balance";
+            last = shown;
+        }
+        EXPECT_EQ(ui().goldTMP->text, NumberFormat::grouped(credited));
+    }
+}
+
 TEST_F(FinaleTest, TheCoinFlightClosesTheLevelAndStartsTheNext) {
     reachLevelEnd(50);
     const int level = prefs().levelInfo;
