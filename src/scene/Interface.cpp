@@ -1,9 +1,11 @@
 #include "scene/Interface.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/GameManager.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/tween/Tween.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UILayout.h"
 #include "platform/ui/UIRect.h"
 #include "scene/ButtonRow.h"
 #include "services/SoundManager.h"
@@ -172,6 +175,28 @@ GameObject& tapGlow(Scene& scene, GameObject& camera) {
     return o;
 }
 
+// Keeps an object with a button that slides out of view: it moves sideways as the
+// button does, and rises out of the top edge as the button leaves its place at the menu
+// (x -500) for its place beyond the window's edge (x -1000).
+class FollowSlide : public engine::Behaviour<FollowSlide> {
+public:
+    engine::Ref<GameObject> leader;
+    float restX = -500, goneX = -1000;  // the leader's places at the menu and out of view
+    float rise = 700;                   // how far the follower rises with it
+
+protected:
+    void awake() override { rest_ = gameObject().localPosition(); }
+    void lateUpdate() override {
+        if (!leader) return;
+        const float x = leader->localPosition().x;
+        const float away = std::clamp((restX - x) / (restX - goneX), 0.0f, 1.0f);
+        gameObject().setLocalPosition({rest_.x + (x - restX), rest_.y + rise * away, rest_.z});
+    }
+
+private:
+    Vec3 rest_{0, 0, 0};
+};
+
 // --- the layers ------------------------------------------------------------------------------
 struct Built {
     UIManager& ui;
@@ -286,9 +311,15 @@ void buildMainMenu(Scene& scene, Built& b) {
     anim.buyingGoldButton = gold;
     ui.LevelUpPriceList = kPrices;
 
-    // The settings panel, dropping out of the top edge below the settings button.
-    GameObject& holder = scene.createObject("SettingsPanelHolder", &topLeft);
+    // The settings panel, dropping out of the top edge below the settings button. It is
+    // built last so that it lies over the rest of the display (the level label, the gold
+    // counter) wherever it slides, and it keeps to the settings button: when the button
+    // slides out for a run the panel, open or closed, leaves the screen with it, and it
+    // comes back with it at the next menu.
+    GameObject& panelCorner = edge(scene, "SettingsPanelCorner", root, {-1, 1});
+    GameObject& holder = scene.createObject("SettingsPanelHolder", &panelCorner);
     holder.setLocalPosition({-170, 640, 0});
+    holder.addComponent<FollowSlide>().leader = settings;
     GameObject& panel = widget(scene, "buttons", holder, {0, 500}, {680, 210});
     image(panel, "panel", kPanelBlue);
     anim.buttons = panel;
@@ -535,6 +566,15 @@ nlohmann::json interfaceStateJson(const Scene& scene) {
     state["largePlayButton"] = ui->largePlayButton && ui->largePlayButton->activeInHierarchy();
     state["comingButton"] = anim->comingButton;
     state["openSettings"] = anim->openSettings;
+    // The panel is drawn and some of it lies in the window.
+    bool panelOnScreen = false;
+    if (anim->buttons && engine::isOnShownCanvas(*anim->buttons) && anim->buttons->activeInHierarchy()) {
+        const engine::CanvasRect r = engine::canvasRect(*anim->buttons);
+        const engine::Input& input = const_cast<Scene&>(scene).input();
+        const Vec2 half = engine::visibleCanvasHalf(input.screenWidth(), input.screenHeight());
+        panelOnScreen = r.max.x > -half.x && r.min.x < half.x && r.max.y > -half.y && r.min.y < half.y;
+    }
+    state["settingsPanelOnScreen"] = panelOnScreen;
     state["adsBoxActive"] = anim->adsBoxActive;
     state["adsGoldActive"] = anim->adsGoldActive;
     state["clickCount"] = ui->clickCount;

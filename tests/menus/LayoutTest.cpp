@@ -139,4 +139,39 @@ TEST_F(LayoutTest, TheLevelEndButtonsFitEveryAmount) {
     }
 }
 
+// An open settings panel leaves with the settings button for the run (still open: play
+// does not close it), stays out of the way of the fail screen, and comes back with the
+// menu; it lies over the display it crosses while it slides.
+TEST_F(LayoutTest, AnOpenSettingsPanelLeavesAndComesBackWithTheMenu) {
+    for (const auto& [width, height] : {std::pair{1080, 1920}, {1920, 1080}, {900, 2100}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        launch();
+        scene->input().setScreenSize(width, height);
+        seconds(0.6f);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], false) << "closed";
+        ASSERT_TRUE(tap("settingsButton"));
+        seconds(0.6f);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], true);
+
+        ASSERT_TRUE(tap("largePlayButton"));
+        seconds(1.0f);
+        EXPECT_TRUE(anim().openSettings) << "play does not close the panel";
+        EXPECT_EQ(state()["settingsPanelOnScreen"], false) << "out of view for the run";
+        ui().GameFailed();
+        seconds(0.6f);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], false) << "nor over the fail screen";
+
+        ASSERT_TRUE(tap("restartButton"));
+        seconds(1.5f);
+        ASSERT_TRUE(anim().comingButton);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], true) << "back, still open, with the menu";
+        EXPECT_TRUE(tap("musicToggle"));
+    }
+    // Drawn after the level label and the gold counter, in the layer's order.
+    GameObject& root = ui().mainMenuCanvas->gameObject();
+    GameObject* corner = anim().buttons->parent()->parent();
+    EXPECT_EQ(corner->parent(), &root);
+    EXPECT_EQ(&root.child(root.childCount() - 1), corner);
+}
+
 }  // namespace
