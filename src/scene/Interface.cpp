@@ -392,12 +392,20 @@ void buildTapScreen(Scene& scene, Built& b, GameObject& camera) {
 
     GameObject& clock = widget(scene, "clockImage", root, {0, 392}, {210, 210});
     image(clock, "clock");
-    b.ui.timeTMP = label(scene, "timeTMP", clock, {0, -185}, {240, 150}, "3", 140);
+    // The seconds left read as the clock's own: a dark digit on its face, pulsing with it.
+    engine::ScreenText& seconds = label(scene, "timeTMP", clock, {0, -14}, {120, 110}, "3", 96, kInk);
+    seconds.outlineColor = {1, 1, 1, 0.9f};
+    seconds.outlineWidth = 5;
+    b.ui.timeTMP = seconds;
     b.anim.clockImage = clock;
     b.ui.clockObj = clock;
 
+    // The tap count, big and yellow over a "TAPS" tag, high above the giant's face and
+    // well apart from the clock (the holder keeps its place for the slide-away).
     GameObject& click = widget(scene, "clickObj", root, {98, -79}, {360, 200});
-    b.ui.clickTMP = label(scene, "clickTMP", click, {0, 0}, {340, 190}, "0", 170, kCoinYellow);
+    GameObject& count = widget(scene, "TapCount", click, {-98, 800}, {420, 260});
+    label(scene, "TapsTag", count, {0, -112}, {260, 60}, "TAPS", 50, kTapPink);
+    b.ui.clickTMP = label(scene, "clickTMP", count, {0, 16}, {400, 170}, "0", 160, kCoinYellow);
     b.anim.clickObj = click;
 
     b.ui.boxParticle = tapGlow(scene, camera);

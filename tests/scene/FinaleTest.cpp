@@ -305,6 +305,40 @@ TEST_F(FinaleTest, TheGiantBreaksThePanesAndLandsOnTheFirstSolidOne) {
     }
 }
 
+// The multiplier on the pane the giant lies on stays readable: over the giant and the
+// frames below while the camera looks down the column, back in depth when it leaves.
+TEST_F(FinaleTest, TheLandedPanesMultiplierStaysInViewUntilTheCameraLeaves) {
+    for (const int taps : {0, 12}) {
+        SCOPED_TRACE(taps);
+        reachTapScreen(50);
+        for (int i = 0; i < taps; ++i) tap();
+        engine::Rigidbody& body = *giant().getComponent<engine::Rigidbody>();
+        while (!(brokenPanes() > 0 && body.velocity == Vec3(0, 0, 0))) frames(1);
+        engine::TextLabel* landed = nullptr;
+        for (const auto& pane : glasses().glasses)
+            if (pane && !pane->pendingDestroy() && pane->compareTag(Tags::floor)) {
+                landed = pane->child(0).getComponent<engine::TextLabel>();
+                break;
+            }
+        ASSERT_TRUE(landed);
+        EXPECT_FALSE(landed->text.empty());
+        EXPECT_FALSE(landed->depthTest) << "drawn over the giant lying on it";
+        for (const auto& pane : glasses().glasses) {
+            if (!pane || pane->pendingDestroy()) continue;
+            for (int i = 0; i < pane->childCount(); ++i) {
+                if (const auto* frame = pane->child(i).getComponent<engine::MeshRenderer>()) {
+                    EXPECT_LT(frame->sortingOrder, landed->sortingOrder) << "and over every frame";
+                }
+            }
+        }
+        seconds(1.3f);
+        EXPECT_FALSE(landed->depthTest) << "while the camera is on the column";
+        seconds(0.3f);
+        EXPECT_TRUE(landed->depthTest) << "and in depth again once it has left";
+        EXPECT_EQ(game().mainCamera->parent(), &game().cameraParent->gameObject());
+    }
+}
+
 // --- the level end ----------------------------------------------------------------------
 
 TEST_F(FinaleTest, TheRewardRule) {
