@@ -519,6 +519,15 @@ void buildNoAdNote(Scene& scene, Built& b) {
     label(scene, "noAdTMP", pill, {40, 4}, {500, 80}, "No ad available", 50);
 }
 
+// The veil over the swap of levels after a coin flight: the sky's light, over every
+// layer but the ad's, at alpha 0 until the flight lifts it; it never takes a press.
+void buildLevelVeil(Scene& scene, Built& b) {
+    engine::Canvas& canvas = layer(scene, "levelVeilCanvas", 60, true, 0.0f);
+    GameObject& cover = edge(scene, "Veil", canvas.gameObject(), {0, 0}, true);
+    image(cover, "", {0.98f, 0.96f, 0.93f, 1});
+    b.anim.levelVeil = canvas.gameObject();
+}
+
 void buildEffects(Scene& scene, Built& b, GameObject& camera) {
     b.ui.punchLevelUpParticle = sparkBurst(scene, camera, "punchLevelUpParticle", {-246, -470}, {1.0f, 0.55f, 0.12f, 1});
     b.ui.goldLevelUpParticle = sparkBurst(scene, camera, "goldLevelUpParticle", {246, -470}, {1.0f, 0.82f, 0.15f, 1});
@@ -548,6 +557,7 @@ void buildInterface(Scene& scene, GameObject& camera) {
     buildGameEnd(scene, b);
     buildFailed(scene, b);
     buildNoAdNote(scene, b);
+    buildLevelVeil(scene, b);
     buildEffects(scene, b, camera);
 }
 
@@ -571,6 +581,8 @@ nlohmann::json interfaceStateJson(const Scene& scene) {
     state["screenAlpha"] = {{"holdMoveCanvas", alpha(ui->holdMoveCanvas)},
                             {"failedCanvas", alpha(ui->failedCanvas)},
                             {"gameEndCanvas", alpha(ui->gameEndCanvas)}};
+    if (anim->levelVeil)
+        if (const auto* veil = anim->levelVeil->getComponent<engine::CanvasGroup>()) state["levelVeil"] = veil->alpha;
     state["largePlayButton"] = ui->largePlayButton && ui->largePlayButton->activeInHierarchy();
     state["comingButton"] = anim->comingButton;
     state["openSettings"] = anim->openSettings;

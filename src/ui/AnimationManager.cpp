@@ -8,6 +8,8 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UITween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
@@ -231,6 +233,7 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     // import builds the level.
     if (engine::Ref<UIManager> ui = UIManager::Instance(); ui && ui->playerPreferences.levelInfo == 2)
         if (engine::Ref<RateUsManager> rate = RateUsManager::Instance()) startRoutine(rate->RequestReviews());
+    veilTheSwap();
     if (engine::Ref<GameManager> game = GameManager::Instance()) {
         startRoutine(game->GameReset());
         startRoutine(game->NewLevelImport());
@@ -244,6 +247,18 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
         if (ui->collectButton) ui->collectButton->setInteractable(true);
         if (ui->rewardButton) ui->rewardButton->setInteractable(true);
     }
+}
+
+void AnimationManager::veilTheSwap() {
+    if (!levelVeil) return;
+    auto* group = levelVeil->getComponent<engine::CanvasGroup>();
+    if (!group) return;
+    Tween::cancel(*levelVeil);
+    engine::Ref<engine::GameObject> veil = levelVeil;
+    Tween::alpha(*group, 1.0f, kVeilRise).setOnComplete([veil] {
+        if (!veil) return;
+        if (auto* g = veil->getComponent<engine::CanvasGroup>()) Tween::alpha(*g, 0.0f, kVeilFall).setEase(Ease::OutQuad);
+    });
 }
 
 void AnimationManager::SettingsButtonAnimation() {

@@ -515,6 +515,26 @@ TEST_F(FinaleTest, TheCoinFlightClosesTheLevelAndStartsTheNext) {
     EXPECT_EQ(game().giantTransform.get(), &giant()) << "the new level's giant is bound";
 }
 
+// The swap of levels after the coin flight happens under a veil: the old track gives way
+// to the new one while the veil covers the window, and the veil clears at once after.
+TEST_F(FinaleTest, TheNextLevelComesInUnderAShortVeil) {
+    reachLevelEnd(50);
+    const auto veil = [&] { return state()["levelVeil"].get<float>(); };
+    EXPECT_EQ(veil(), 0.0f);
+    engine::GameObject* level = game().splineLevel.get();
+    ui().CollectButton();
+    float atSwap = -1;
+    for (int i = 0; i < 60 * 5 && atSwap < 0; ++i) {
+        frames(1);
+        if (game().splineLevel.get() != level) atSwap = veil();
+        else EXPECT_LT(veil(), 1.0f) << "covered only for the swap";
+    }
+    EXPECT_GE(atSwap, 0.95f) << "the swap is under the veil";
+    seconds(0.45f);
+    EXPECT_EQ(veil(), 0.0f);
+    EXPECT_TRUE(ui().largePlayButton->activeSelf());
+}
+
 // A restart while the giant hangs in the air: the old level goes with its finale, the
 // camera and the runner stay, and the same level can be played again.
 TEST_F(FinaleTest, ARestartDuringTheFrenzyLeavesAPlayableLevel) {
