@@ -24,7 +24,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/UISystem.h"
+#include "RenderFixture.h"
 #include "SceneFixture.h"
+#include "platform/ui/UILayout.h"
 #include "services/ADManager.h"
 #include "services/SoundManager.h"
 #include "ui/AnimationManager.h"
@@ -533,6 +535,43 @@ TEST_F(FinaleTest, TheNextLevelComesInUnderAShortVeil) {
     seconds(0.45f);
     EXPECT_EQ(veil(), 0.0f);
     EXPECT_TRUE(ui().largePlayButton->activeSelf());
+}
+
+// The level-end screen at the longest amount, drawn at every window shape: the amount
+// shows on its button, in white, where it was laid out (with GP_RENDER_PREVIEW set, the
+// pictures are kept there).
+TEST_F(FinaleTest, TheLongestAmountIsDrawnOnItsButtonsAtEveryShape) {
+    if (!rendertest::Gpu::get().renderer) GTEST_SKIP() << "no OpenGL context available";
+    PlayerData stored;
+    stored.goldInfo = 1000;
+    storeRecord(stored);
+    reachLevelEnd(1e9f);
+    ASSERT_EQ(ui().collectTMP->text, "2,147,483,647");
+    seconds(2.6f);
+    ASSERT_TRUE(AnimationManager::Instance()->collectButton->activeSelf());
+    const struct {
+        const char* shape;
+        int width, height;
+    } shapes[] = {{"9x16", 540, 960}, {"3x4", 720, 960}, {"16x9", 1280, 720}, {"9x21", 412, 960}};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.shape);
+        scene->input().setScreenSize(s.width, s.height);
+        frames(1);
+        const rendertest::Picture picture = rendertest::render(*scene, s.width, s.height);
+        if (const char* dir = std::getenv("GP_RENDER_PREVIEW"))
+            rendertest::Gpu::get().renderer->saveScreenshot(
+                *scene, std::string(dir) + "/level-end-longest-" + s.shape + ".png", s.width, s.height);
+        const engine::CanvasFit fit = engine::canvasFit(s.width, s.height);
+        for (const engine::ScreenText* amount : {&*ui().rewardTMP, &*ui().collectTMP}) {
+            const engine::CanvasRect r = engine::canvasRect(amount->gameObject());
+            const engine::Vec2 lo = fit.canvasToScreen(r.min), hi = fit.canvasToScreen(r.max);
+            const float x0 = lo.x / s.width, x1 = hi.x / s.width;
+            const float y0 = 1 - hi.y / s.height, y1 = 1 - lo.y / s.height;
+            const int all = picture.countDifferent(x0, y0, x1, y1, {1, 1, 1}, -1.0f);
+            const int lit = all - picture.countDifferent(x0, y0, x1, y1, {1, 1, 1}, 0.12f);  // near white
+            EXPECT_GT(lit, all / 12) << amount->gameObject().name << ": its digits are drawn where laid out";
+        }
+    }
 }
 
 // A restart while the giant hangs in the air: the old level goes with its finale, the
