@@ -1,5 +1,6 @@
 #include "ui/AnimationManager.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/GameManager.h"
@@ -218,7 +219,14 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     }
     co_await engine::WaitForSeconds(0.2f);
 
+    bool veiled = false;
     for (std::size_t i = 0; i < coinList.size(); ++i) {
+        // The veil rises over the last two coins' waits, so that it covers the window by
+        // the time the level reset and the next level begin.
+        if (i + 2 == coinList.size()) {
+            veilTheSwap();
+            veiled = true;
+        }
         if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->CoinSoundFunc();
         if (coinList[i] && coinGoTransform) {
             GameObject& coin = *coinList[i];
@@ -233,7 +241,7 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     // import builds the level.
     if (engine::Ref<UIManager> ui = UIManager::Instance(); ui && ui->playerPreferences.levelInfo == 2)
         if (engine::Ref<RateUsManager> rate = RateUsManager::Instance()) startRoutine(rate->RequestReviews());
-    veilTheSwap();
+    if (!veiled) veilTheSwap();
     if (engine::Ref<GameManager> game = GameManager::Instance()) {
         startRoutine(game->GameReset());
         startRoutine(game->NewLevelImport());
@@ -254,10 +262,19 @@ void AnimationManager::veilTheSwap() {
     auto* group = levelVeil->getComponent<engine::CanvasGroup>();
     if (!group) return;
     Tween::cancel(*levelVeil);
-    engine::Ref<engine::GameObject> veil = levelVeil;
-    Tween::alpha(*group, 1.0f, kVeilRise).setOnComplete([veil] {
+    // Up, held over the reset and the swap of levels, then down.
+    engine::Ref<engine::CanvasGroup> veil(*group);
+    const float total = kVeilRise + kVeilHold + kVeilFall;
+    Tween::value(*levelVeil, 0.0f, 1.0f, total, [veil, total](float share) {
         if (!veil) return;
-        if (auto* g = veil->getComponent<engine::CanvasGroup>()) Tween::alpha(*g, 0.0f, kVeilFall).setEase(Ease::OutQuad);
+        if (share >= 1.0f) {
+            veil->alpha = 0;
+            return;
+        }
+        const float t = share * total;
+        const float up = std::min(t / kVeilRise, 1.0f);
+        const float down = std::clamp((t - kVeilRise - kVeilHold) / kVeilFall, 0.0f, 1.0f);
+        veil->alpha = up * (1.0f - down) * (1.0f - down);  // the fall eases out
     });
 }
 

@@ -525,15 +525,16 @@ TEST_F(FinaleTest, TheNextLevelComesInUnderAShortVeil) {
     EXPECT_EQ(veil(), 0.0f);
     engine::GameObject* level = game().splineLevel.get();
     ui().CollectButton();
-    float atSwap = -1;
+    float atSwap = -1, atMenu = -1;
     for (int i = 0; i < 60 * 5 && atSwap < 0; ++i) {
         frames(1);
+        if (atMenu < 0 && ui().largePlayButton->activeSelf()) atMenu = veil();
         if (game().splineLevel.get() != level) atSwap = veil();
-        else EXPECT_LT(veil(), 1.0f) << "covered only for the swap";
     }
-    EXPECT_GE(atSwap, 0.95f) << "the swap is under the veil";
-    seconds(0.45f);
-    EXPECT_EQ(veil(), 0.0f);
+    EXPECT_GE(atMenu, 0.95f) << "the menu comes back under the veil";
+    EXPECT_GE(atSwap, 0.95f) << "and so does the next level";
+    seconds(0.55f);
+    EXPECT_EQ(veil(), 0.0f) << "then the veil clears";
     EXPECT_TRUE(ui().largePlayButton->activeSelf());
 }
 
