@@ -19,6 +19,11 @@
 #include "platform/engine/Input.h"
 #include "platform/render/Window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define GP_LEAK_CHECKS 1
+#endif
+
 #ifdef GP_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -125,6 +130,11 @@ private:
 class FullscreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef GP_LEAK_CHECKS
+        // SDL's X11 driver keeps a D-Bus connection (for input methods) and a little of
+        // its own past SDL_Quit: the libraries' memory, not the window's.
+        __lsan_disable();
+#endif
         if (!server.start()) GTEST_SKIP() << "no X server to start (Xvfb)";
         setenv("DISPLAY", server.name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -133,8 +143,12 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        SDL_Quit();  // the X11 video driver's own connections (its D-Bus one) go with it
         if (own) XCloseDisplay(own);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#ifdef GP_LEAK_CHECKS
+        __lsan_enable();
+#endif
     }
     void open() {
         engine::WindowOptions options;
