@@ -1,3 +1,4 @@
+#include "platform/render/X11Window.h"
 #include "platform/render/Window.h"
 
 #include <SDL.h>
@@ -23,7 +24,8 @@
 #include "platform/device/Display.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
-#include "platform/render/ShmScreen.h"
+#include "platform/render/SoftwareRaster.h"
+#include "platform/render/WindowPresenter.h"
 
 namespace engine {
 
@@ -36,13 +38,9 @@ bool offscreenDriver() {
     return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
-// The current context rasterizes on the processor (Mesa's llvmpipe or softpipe).
+// The current context rasterizes on the processor (SoftwareRaster.h).
 bool softwareContext() {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (std::strstr(renderer, name)) return true;
-    return false;
+    return software::isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 void setContextAttributes(int samples) {
@@ -78,226 +76,6 @@ void keepDriverLoaded() {
 }
 
 }  // namespace
-
-// Shows the frames of a software-rasterized window from a thread of its own.
-//
-// Mesa's software rasterizer fills a frame's pixels on its worker threads after the
-// frame's commands are in, and a buffer swap waits for all of them and then for the
-// display's copy: drawn straight into the window, the game's thread would sit idle
-// through the pixel work and the copy every frame, and the workers through the game's
-// next frame. So the game draws each frame into a picture of its own (two, used in
-// turn, with one depth buffer), and this thread, with a second GL context sharing
-// those pictures, waits for a finished one and shows it while the game already makes
-// the next frame. On a local X server it reads the picture straight into an image the
-// server shares (ShmScreen: one copy each side, no round trip); elsewhere it copies
-// the picture into the window and swaps. The game never drops a frame: it waits for
-// the older picture to be read before it draws into it again.
-class Window::Presenter {
-public:
-    static std::unique_ptr<Presenter> start(SDL_Window* window, SDL_GLContext gameContext, std::string& error) {
-        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-        SDL_GLContext own = SDL_GL_CreateContext(window);
-        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-        SDL_GL_MakeCurrent(window, gameContext);
-        if (!own) {
-            error = SDL_GetError();
-            return nullptr;
-        }
-        std::unique_ptr<Presenter> p(new Presenter(window, own));
-        // The shared image takes rows from the top: the driver must read them that way.
-        if (epoxy_has_gl_extension("GL_MESA_pack_invert")) p->screen_ = ShmScreen::open(window);
-        Log::info(p->screen_ ? "Frames are shown from their own thread, through shared memory"
-                              : "Frames are shown from their own thread, through buffer swaps");
-        p->thread_ = std::thread([raw = p.get()] { raw->run(); });
-        return p;
-    }
-
-    ~Presenter() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-        SDL_GL_DeleteContext(own_);
-        for (Slot& s : slots_) {
-            if (s.fence) glDeleteSync(s.fence);
-            if (s.fbo) glDeleteFramebuffers(1, &s.fbo);
-            if (s.texture) glDeleteTextures(1, &s.texture);
-        }
-        if (depth_) glDeleteRenderbuffers(1, &depth_);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-
-    // Binds a free picture of w x h as the framebuffer the game draws into next
-    // (waits for the presenting thread to be done with it).
-    void beginFrame(int w, int h) {
-        if (drawing_ < 0) {
-            const int next = (lastHanded_ + 1) % kSlots;
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return slots_[next].state == State::Free; });
-            drawing_ = next;
-        }
-        resize(slots_[drawing_], w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, slots_[drawing_].fbo);
-    }
-
-    // Hands the picture drawn since beginFrame to the presenting thread.
-    void endFrame(int swapInterval) {
-        if (drawing_ < 0) return;
-        Slot& s = slots_[drawing_];
-        s.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        glFlush();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            s.state = State::Ready;
-            ready_.push_back(drawing_);
-            swapInterval_ = swapInterval;
-        }
-        changed_.notify_all();
-        lastHanded_ = drawing_;
-        drawing_ = -1;
-    }
-
-    std::uint64_t shown() const { return shown_.load(std::memory_order_relaxed); }
-
-private:
-    static constexpr int kSlots = 2;
-    enum class State { Free, Ready };
-    struct Slot {
-        GLuint texture = 0, fbo = 0;
-        int w = 0, h = 0;
-        GLsync fence = nullptr;  // set when handed over, deleted by the presenting thread
-        State state = State::Free;
-    };
-
-    Presenter(SDL_Window* window, SDL_GLContext own) : window_(window), own_(own) {}
-
-    void resize(Slot& s, int w, int h) {
-        if (s.texture && s.w == w && s.h == h && depthW_ == w && depthH_ == h) return;
-        if (!s.texture) {
-            glGenTextures(1, &s.texture);
-            glGenFramebuffers(1, &s.fbo);
-        }
-        if (!depth_) glGenRenderbuffers(1, &depth_);
-        if (s.w != w || s.h != h) {
-            GLint previous = 0;
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-            glBindTexture(GL_TEXTURE_2D, s.texture);
-            // Stored as the display stores a pixel (B, G, R, A bytes): read out as is.
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-            s.w = w;
-            s.h = h;
-        }
-        if (depthW_ != w || depthH_ != h) {
-            // The other picture's frame may still be filled with the old depth buffer:
-            // the driver keeps that one until it is done.
-            glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-            depthW_ = w;
-            depthH_ = h;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        // A picture shown before the game has drawn into it is black, not leftovers.
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    // Shows picture i (its drawing is complete): read into the shared image, or
-    // copied into the window and swapped. Returns once the picture may be drawn again.
-    void show(GLuint readFbo, const Slot& s, int& interval, int wanted) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-        int stride = 0;
-        std::uint8_t* pixels = screen_ ? screen_->image(s.w, s.h, stride) : nullptr;
-        if (pixels) {
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
-            glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-            glReadPixels(0, 0, s.w, s.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-            release();
-            screen_->show();
-            return;
-        }
-        if (wanted != interval) {
-            interval = wanted;
-            if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
-        }
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, s.w, s.h, 0, 0, s.w, s.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        // The swap waits until the copy is done: the picture is free after it.
-        SDL_GL_SwapWindow(window_);
-        release();
-    }
-
-    void release() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            slots_[showing_].state = State::Free;
-            shown_.fetch_add(1, std::memory_order_relaxed);
-        }
-        changed_.notify_all();
-    }
-
-    void run() {
-        SDL_GL_MakeCurrent(window_, own_);
-        std::array<GLuint, kSlots> readFbo{};
-        std::array<GLuint, kSlots> attached{};
-        glGenFramebuffers(kSlots, readFbo.data());
-        int interval = -100;
-        while (true) {
-            Slot s;
-            int wanted = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || !ready_.empty(); });
-                if (ready_.empty()) break;
-                showing_ = ready_.front();
-                ready_.pop_front();
-                s = slots_[showing_];
-                slots_[showing_].fence = nullptr;
-                wanted = swapInterval_;
-            }
-            if (s.fence) {
-                // Bounded, so a lost context or a stuck driver cannot hang the window.
-                glClientWaitSync(s.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);
-                glDeleteSync(s.fence);
-            }
-            const auto i = static_cast<std::size_t>(showing_);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo[i]);
-            if (attached[i] != s.texture) {
-                glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
-                attached[i] = s.texture;
-            }
-            show(readFbo[i], s, interval, wanted);
-        }
-        glDeleteFramebuffers(kSlots, readFbo.data());
-        screen_.reset();
-        SDL_GL_MakeCurrent(window_, nullptr);
-    }
-
-    SDL_Window* window_;
-    SDL_GLContext own_;
-    std::unique_ptr<ShmScreen> screen_;  // the presenting thread's once it runs
-    std::array<Slot, kSlots> slots_{};
-    GLuint depth_ = 0;
-    int depthW_ = 0, depthH_ = 0;
-    int drawing_ = -1;     // the picture the game draws into (game's thread only)
-    int lastHanded_ = -1;  // game's thread only
-    int showing_ = -1;     // presenting thread only
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<int> ready_;  // handed over, oldest first
-    bool stop_ = false;
-    int swapInterval_ = 0;
-    std::atomic<std::uint64_t> shown_{0};
-    std::thread thread_;
-};
 
 Window::Window() = default;
 
@@ -356,8 +134,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     w->fullscreen_ = options.fullscreen;
     if (!offscreenDriver() && softwareContext()) {
         std::string why;
-        w->presenter_ = Presenter::start(sdl(w->window_), static_cast<SDL_GLContext>(w->context_), why);
+        w->presenter_ = WindowPresenter::start(sdl(w->window_), w->context_, why);
         if (!w->presenter_) Log::warning("Frames are shown from the game's thread: " + why);
+    }
+    // Without a window manager nothing acts on the full-screen request: the window
+    // covers its display itself.
+    if (options.fullscreen && !x11::windowManagerRuns(sdl(w->window_)) && x11::windowSize(sdl(w->window_))) {
+        SDL_SetWindowFullscreen(sdl(w->window_), 0);
+        w->fullscreen_ = false;
+        w->setFullscreen(true);
     }
     w->refreshDrawableSize();
     w->applySwapInterval(Display::vSyncCount());
@@ -375,6 +160,12 @@ Window::~Window() {
 void Window::refreshDrawableSize() {
     SDL_GL_GetDrawableSize(sdl(window_), &drawableW_, &drawableH_);
     SDL_GetWindowSize(sdl(window_), &windowW_, &windowH_);
+    // SDL reports the size it asked for; on X the server tells the size the window got
+    // (a window manager may refuse a change, or there may be none to make it).
+    if (const auto real = x11::windowSize(sdl(window_))) {
+        windowW_ = drawableW_ = real->width;
+        windowH_ = drawableH_ = real->height;
+    }
     if (drawableW_ <= 0 || drawableH_ <= 0) {
         // Some drivers report nothing for a hidden window; fall back on its size.
         drawableW_ = std::max(windowW_, 0);
@@ -464,6 +255,13 @@ void Window::pollEvents(Input& input) {
             default: break;
         }
     }
+    // For a while after a change of size the window manager may still be answering it:
+    // the size is checked at every frame until then, so that the layout follows it.
+    if (sizeWatch_ > 0) {
+        --sizeWatch_;
+        const auto real = x11::windowSize(sdl(window_));
+        if (real && (real->width != drawableW_ || real->height != drawableH_)) refreshDrawableSize();
+    }
     input.setScreenSize(std::max(drawableW_, 1), std::max(drawableH_, 1));
 }
 
@@ -532,13 +330,37 @@ void Window::present() {
 std::uint64_t Window::framesShown() const { return presenter_ ? presenter_->shown() : swaps_; }
 
 void Window::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-    else Log::warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    SDL_Window* window = sdl(window_);
+    if (coversByHand_ || (!x11::windowManagerRuns(window) && x11::windowSize(window))) {
+        // An X server without a window manager: nothing would act on the request, so the
+        // window covers its display itself, and goes back to where it was.
+        if (on && !coversByHand_) {
+            windowedBounds_ = bounds();
+            SDL_Rect display{0, 0, 0, 0};
+            if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0 && display.w > 0 &&
+                display.h > 0) {
+                SDL_SetWindowPosition(window, display.x, display.y);
+                SDL_SetWindowSize(window, display.w, display.h);
+                coversByHand_ = true;
+            }
+        } else if (!on && coversByHand_) {
+            SDL_SetWindowSize(window, windowedBounds_.width, windowedBounds_.height);
+            SDL_SetWindowPosition(window, windowedBounds_.x, windowedBounds_.y);
+            coversByHand_ = false;
+        }
+        fullscreen_ = coversByHand_;
+    } else if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreen_ = on;
+    } else {
+        Log::warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    }
+    sizeWatch_ = kSizeWatchFrames;
     refreshDrawableSize();
 }
 
 void Window::setSize(int width, int height) {
     SDL_SetWindowSize(sdl(window_), std::clamp(width, 1, 16384), std::clamp(height, 1, 16384));
+    sizeWatch_ = kSizeWatchFrames;
     refreshDrawableSize();
 }
 

@@ -23,6 +23,7 @@
 namespace engine {
 
 class Input;
+class WindowPresenter;
 
 // A rectangle of the desktop in screen units.
 struct ScreenRect {
@@ -83,6 +84,9 @@ public:
     // the target frame rate.
     float busySeconds() const { return busySeconds_; }
 
+    // Full screen on or off. The drawable size (and with it the layout) follows the size
+    // the window really gets: a window manager may refuse, and where none runs on X the
+    // window covers its display itself.
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
@@ -114,7 +118,6 @@ public:
     bool presentsOnItsOwnThread() const { return presenter_ != nullptr; }
 
 private:
-    class Presenter;
     Window();
     void refreshDrawableSize();
     void applySwapInterval(int count);
@@ -122,10 +125,16 @@ private:
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
-    std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<WindowPresenter> presenter_;
     bool quit_ = false;
     bool minimised_ = false;
     bool fullscreen_ = false;
+    // Full screen made by the window itself (no window manager), and where it was before.
+    bool coversByHand_ = false;
+    ScreenRect windowedBounds_;
+    // Frames left to check the window's real size after a change of size was asked for.
+    static constexpr int kSizeWatchFrames = 120;
+    int sizeWatch_ = 0;
     int drawableW_ = 0, drawableH_ = 0;
     int windowW_ = 0, windowH_ = 0;
     int swapInterval_ = -100;
