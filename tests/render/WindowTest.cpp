@@ -8,6 +8,7 @@
 #include "platform/device/Display.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/FrameBuilder.h"  // with Window.h: one ScreenRect between them
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
