@@ -9,7 +9,9 @@
 //
 // Each figure is CPU-seconds per wall second over all the process's threads (the GL
 // driver's included: on Mesa's software rasterizer its pixel work is most of the
-// triangle's figure). The summary gives the game's figures as multiples of the
+// triangle's figure), and split into the rasterizer's threads (raster_s_per_s, the
+// driver's pixel work) and all the others (others_s_per_s: the game's threads, with the
+// GL calls they make). The summary gives the game's figures as multiples of the
 // triangle's and what the game spends above it.
 #include <benchmark/benchmark.h>
 
@@ -22,9 +24,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "app/Autoplay.h"
 #include "platform/audio/Audio.h"
@@ -49,6 +57,33 @@ bool haveDisplay(benchmark::State& state) {
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
     state.SkipWithError("no display: run under an X server (DISPLAY=:N)");
     return false;
+}
+
+// Processor time so far, in seconds, of this process's threads: those of Mesa's software
+// rasterizer (named "llvmpipe-N": the driver's pixel work) and all the others (the
+// game's threads, the GL calls made on them included).
+struct CpuSplit {
+    double rasterizer = 0, rest = 0;
+};
+CpuSplit threadCpu() {
+    CpuSplit split;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::atof(field.c_str());  // utime, stime
+        (name.rfind("llvmpipe", 0) == 0 ? split.rasterizer : split.rest) += ticks / tick;
+    }
+    return split;
 }
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -104,6 +139,7 @@ void OneTriangleWindow(benchmark::State& state) {
         const int fps = kFrameCap;
         const auto start = Clock::now();
         const double cpuStart = bench::processCpuMs();
+        const CpuSplit splitStart = threadCpu();
         long long frame = 0;
         while (seconds(start) < length) {
             SDL_Event e;
@@ -119,7 +155,11 @@ void OneTriangleWindow(benchmark::State& state) {
         const double cpu = (bench::processCpuMs() - cpuStart) / 1000.0 / seconds(start);
         state.counters["cpu_s_per_s"] = cpu;
         state.counters["fps"] = static_cast<double>(frame) / seconds(start);
+        const CpuSplit split = threadCpu();
+        state.counters["raster_s_per_s"] = (split.rasterizer - splitStart.rasterizer) / seconds(start);
+        state.counters["others_s_per_s"] = (split.rest - splitStart.rest) / seconds(start);
         g_cpuPerSecond["triangle"] = cpu;
+        g_cpuPerSecond["triangle others"] = (split.rest - splitStart.rest) / seconds(start);
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);
@@ -178,6 +218,7 @@ void playInAWindow(benchmark::State& state, const std::string& phase) {
         const double gameTimeBefore = scene.time().time;
         const auto start = Clock::now();
         const double cpuStart = bench::processCpuMs();
+        const CpuSplit splitStart = threadCpu();
         if (hide) {
             // Minimised now, restored from another thread once the time is up: the
             // game's thread sleeps in the window's event queue meanwhile.
@@ -207,7 +248,11 @@ void playInAWindow(benchmark::State& state, const std::string& phase) {
         state.counters["game_s_per_s"] = (scene.time().time - gameTimeBefore) / wall;
         if (engine::Display::settings().targetFrameRate != kFrameCap)
             state.SkipWithError("the game's frame cap is not the triangle's");
+        const CpuSplit split = threadCpu();
+        state.counters["raster_s_per_s"] = (split.rasterizer - splitStart.rasterizer) / wall;
+        state.counters["others_s_per_s"] = (split.rest - splitStart.rest) / wall;
         g_cpuPerSecond[phase] = cpu;
+        g_cpuPerSecond[phase + " others"] = (split.rest - splitStart.rest) / wall;
     }
 }
 
@@ -229,10 +274,13 @@ int main(int argc, char** argv) {
     auto& f = g_cpuPerSecond;
     if (f.count("triangle") && f["triangle"] > 0) {
         const double t = f["triangle"];
-        for (const char* phase : {"menu", "run", "hidden"})
+        const double to = f["triangle others"];
+        for (const std::string phase : {"menu", "run", "hidden"})
             if (f.count(phase))
-                std::printf("%-7s %.3f CPU-s/s = %.2f x the one-triangle window (%.3f), %+.3f CPU-s/s above it\n",
-                            phase, f[phase], f[phase] / t, t, f[phase] - t);
+                std::printf("%-7s %.3f CPU-s/s = %.2f x the one-triangle window (%.3f), %+.3f CPU-s/s above it; "
+                            "without the rasterizer's threads %.3f = %.2f x (%.3f)\n",
+                            phase.c_str(), f[phase], f[phase] / t, t, f[phase] - t, f[phase + " others"],
+                            to > 0 ? f[phase + " others"] / to : 0.0, to);
     }
     return 0;
 }
