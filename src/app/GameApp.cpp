@@ -395,6 +395,14 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
     while (!gfx.window->quitRequested()) {
         if (o.seconds >= 0 && clock.seconds >= o.seconds) break;
         gfx.window->pollEvents(scene.input());
+        if (gfx.window->inBackground()) {
+            // Out of sight, the game pauses as a phone app in the background: no frame, its
+            // time and sound held, until the window is shown again.
+            engine::Audio::backend().setPaused(true);
+            gfx.window->waitInBackground(scene.input());
+            engine::Audio::backend().setPaused(false);
+            continue;
+        }
         scene.frame(gfx.window->frameSeconds());
         clock.add(scene);
         if (gfx.window->canDraw())
