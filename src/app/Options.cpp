@@ -42,21 +42,26 @@ ParseOutcome parseOptions(int argc, char** argv) {
     Options o;
     CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
     app.add_flag("--headless", o.headless, "Run without a window: fixed frame time, reproducible from the seed");
-    app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless)")->check(CLI::Range(1, 1000));
+    app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless only: a window runs at its own)")->check(CLI::Range(1, 1000));
     app.add_option("--seed", o.seed, "Seed of the game's random numbers (default: 1 headless, a fresh one in the window)")
         ->check(kSeed);
     app.add_option("--data-dir", o.dataDir, "Folder of the progress file (default: the user's data folder)");
     app.add_option("--seconds", o.seconds, "Stop after this many game seconds (fractions allowed)")
         ->check(kGameSeconds);
-    app.add_option("--script", o.script, "Input script: wait S, press X Y, move X Y, release, tap X Y, click NAME, screenshot FILE")
+    app.add_option("--script", o.script,
+                   "Input script in game time, headless or in the window: wait S, press X Y, move X Y, release, "
+                   "tap X Y, click NAME, screenshot FILE (X Y: pixels of a 1080 x 1920 screen)")
         ->check(CLI::ExistingFile);
     app.add_option("--log", o.logFile, "Also write the log, debug lines included, to this file");
     app.add_flag("--verbose", o.verbose, "Show the debug lines on the terminal (warnings and errors always show)");
     app.add_flag("--stats", o.stats, "At exit, print the frame count and the frame time's median, 95th and 99th percentile");
     app.add_option("--state-json", o.stateJson, "Write the game state as JSON to this file at exit");
-    app.add_option("--screenshot", o.screenshot, "Write a 1080 x 1920 PNG of the frame at --at seconds");
+    app.add_option("--screenshot", o.screenshot,
+                   "Write a PNG of the frame at --at seconds: 1080 x 1920 headless, the window's drawable size in the "
+                   "window (a script's screenshots too)");
     app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds")->check(kGameSeconds);
-    app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
+    app.add_flag("--autoplay", o.autoplay,
+                 "Let the bot play through the same pointer input a player uses, headless or in the window");
     app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel");
     app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")->check(CLI::Range(1, 100000));
     app.add_option("--taps", o.taps, "With --autoplay: taps of each tap frenzy, spread over its countdown")
@@ -78,6 +83,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
         });
     try {
         app.parse(argc, argv);
+        o.fpsGiven = app.count("--fps") > 0;
     } catch (const CLI::CallForHelp&) {
         std::printf("%s", app.help().c_str());
         return {std::nullopt, 0};
