@@ -121,20 +121,26 @@ protected:
         std::ofstream(data + "/window.json") << R"({"x": 20, "y": 40, "width": 540, "height": 960})" << "\n";
         return glasspunch("--data-dir " + data + " " + args);
     }
-    // The window's environment for the children: the display, and no video driver forced.
+    // The window's environment for the children: the display, no video driver forced,
+    // and under the leak checker what SDL's X11 video keeps to the end left out.
     struct Display {
         explicit Display(const std::string& display) {
-            if (const char* v = std::getenv("SDL_VIDEODRIVER")) driver = v;
-            if (const char* v = std::getenv("DISPLAY")) previous = v;
+            for (auto& [name, value] : kept)
+                if (const char* v = std::getenv(name)) value = v;
             ::unsetenv("SDL_VIDEODRIVER");
             ::setenv("DISPLAY", display.c_str(), 1);
+            const std::string suppressions =
+                "suppressions=" GP_SOURCE_DIR "/tests/app/window-leaks.supp:print_suppressions=0";
+            ::setenv("LSAN_OPTIONS", (kept[2].second ? *kept[2].second + ":" : "").append(suppressions).c_str(), 1);
         }
         ~Display() {
-            if (driver) ::setenv("SDL_VIDEODRIVER", driver->c_str(), 1);
-            if (previous) ::setenv("DISPLAY", previous->c_str(), 1);
-            else ::unsetenv("DISPLAY");
+            for (auto& [name, value] : kept) {
+                if (value) ::setenv(name, value->c_str(), 1);
+                else ::unsetenv(name);
+            }
         }
-        std::optional<std::string> driver, previous;
+        std::pair<const char*, std::optional<std::string>> kept[3] = {
+            {"SDL_VIDEODRIVER", {}}, {"DISPLAY", {}}, {"LSAN_OPTIONS", {}}};
     };
 
     static inline XServer* server_ = nullptr;
