@@ -89,8 +89,8 @@ ParseOutcome parseOptions(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--ads", o.ads,
                    "The simulated ad network: fill=F,latency=S,length=S,watch=full|close|fail-show (each optional; "
-                   "default fill=0.9,latency=1,length=5,watch=full, and headless an ad closes itself 0.5 s after "
-                   "it has played), or off (no ad ever loads)")
+                   "default fill=0.9,latency=1,length=5,watch=full, and headless or with the bot or a script an ad "
+                   "closes itself 0.5 s after it has played), or off (no ad ever loads)")
         ->check([](const std::string& value) {
             std::string error;
             if (value == "off" || engine::parseSimulatedAdSettings(value, {}, error)) return std::string();
