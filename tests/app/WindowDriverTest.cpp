@@ -36,14 +36,36 @@ bool onPath(const std::string& program) {
 }
 
 // Xvfb on the first free display, told back through -displayfd; stopped with the suite.
+// Servers starting at the same moment (tests run in parallel) can race for one display
+// number, and the loser gives up: it is started again.
 class XServer {
 public:
-    // Empty when it started; else why not.
+    // Empty when it runs; else why not.
     std::string start() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (launch()) return {};
+            if (pid_ > 0) {
+                ::kill(pid_, SIGTERM);
+                ::waitpid(pid_, nullptr, 0);
+            }
+            pid_ = -1;
+            ::usleep(200000 * (attempt + 1));
+        }
+        return "Xvfb did not start";
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    bool launch() {
         int fds[2];
-        if (::pipe(fds) != 0) return "no pipe";
+        if (::pipe(fds) != 0) return false;
         pid_ = ::fork();
-        if (pid_ < 0) return "no fork";
+        if (pid_ < 0) return false;
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the tests
             ::close(fds[0]);
@@ -66,18 +88,11 @@ public:
         }
         ::close(fds[0]);
         while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        if (number.empty()) return "Xvfb told no display";
+        if (number.empty()) return false;
         display_ = ":" + number;
-        return {};
+        return true;
     }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
 
-private:
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -104,7 +119,7 @@ protected:
             return;
         }
         server_ = new XServer;
-        unavailable_ = server_->start();
+        broken_ = server_->start();
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -113,6 +128,7 @@ protected:
     void SetUp() override {
         FolderTest::SetUp();
         if (!unavailable_.empty()) GTEST_SKIP() << unavailable_;
+        ASSERT_TRUE(broken_.empty()) << broken_;
     }
     // `glasspunch ARGS` in a window on the tests' X server, its data folder holding a
     // 540 x 960 window's place (a 9:16 drawable of half the reference size).
@@ -144,7 +160,8 @@ protected:
     };
 
     static inline XServer* server_ = nullptr;
-    static inline std::string unavailable_;
+    static inline std::string unavailable_;  // no Xvfb: the tests are skipped
+    static inline std::string broken_;       // Xvfb would not start: they fail
 };
 
 // The bot plays two whole levels in the window (each its per-level line) and the run ends
@@ -209,6 +226,33 @@ TEST_F(WindowDriverTest, AScriptLeavesTheSameStateAsHeadless) {
                             "vibrate", "gameOver", "episode"})
         EXPECT_EQ(w[key], h[key]) << key;
     EXPECT_GE(w["gameTime"].get<double>(), 6.0) << "the window played the script's waits";
+}
+
+// The window stays the player's while the bot plays: closing it (the quit a window
+// manager's close button or a terminal's interrupt sends) ends the run there, with 0 and
+// the state written, long before the bot's thousand levels.
+TEST_F(WindowDriverTest, TheWindowClosesWhileTheBotPlays) {
+    const Display display(server_->display());
+    fs::create_directories(path("data"));
+    std::ofstream(path("data/window.json")) << R"({"x": 20, "y": 40, "width": 540, "height": 960})" << "\n";
+    const std::string game = std::string(GP_GLASSPUNCH) + " --autoplay --levels 1000 --data-dir " + path("data") +
+                             " --state-json " + path("s.json");
+    // Closed 8 s in; one that has not ended 10 s later is killed (and the test fails).
+    FILE* p = popen((game + " 2>&1 & game=$!; sleep 8; kill -TERM $game; "
+                            "for i in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.2; done; "
+                            "kill -KILL $game 2>/dev/null; wait $game")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    for (char buf[512]; std::fgets(buf, sizeof buf, p);) output += buf;
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    const nlohmann::json state = readJson(path("s.json"));
+    ASSERT_TRUE(state.is_object()) << output;
+    EXPECT_GT(state["gameTime"].get<double>(), 1.0) << "the bot played a while";
+    EXPECT_EQ(state["levelInfo"], 0) << "and stopped within its first level";
 }
 
 // What a window cannot do it refuses in one line, before the window shows.
