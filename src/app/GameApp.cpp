@@ -154,10 +154,14 @@ int listReminders() {
     const auto pending = service->pendingNotifications();
     std::printf("%zu pending reminder%s; backend: %s\n", pending.size(), pending.size() == 1 ? "" : "s",
                 service->describe().c_str());
+    // The texts come from a file: control characters are shown as escapes, as in the
+    // error lines, so that a title cannot move the cursor or split a line.
     for (const engine::PendingNotification& p : pending)
-        std::printf("channel %s (%s)\t%s\t%s\t%s\n", p.channelId.c_str(), p.channelName.c_str(),
-                    engine::formatLocalTime(p.notification.fireTime).c_str(), p.notification.title.c_str(),
-                    p.notification.text.c_str());
+        std::printf("channel %s (%s)\t%s\t%s\t%s\n", engine::printable(p.channelId, 100).c_str(),
+                    engine::printable(p.channelName, 100).c_str(),
+                    engine::formatLocalTime(p.notification.fireTime).c_str(),
+                    engine::printable(p.notification.title, 300).c_str(),
+                    engine::printable(p.notification.text, 300).c_str());
     std::fflush(stdout);
     engine::Log::setStderr(true);
     return 0;
@@ -386,7 +390,8 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
 }
 
 // One game per data folder: a second one would write the same progress file. False
-// (with one line) when another copy of the game holds the folder.
+// (with one line) when another copy of the game holds the folder, and when the folder
+// cannot be locked at all: without the lock nothing keeps a second copy out.
 bool lockDataFolder() {
     std::string error;
     switch (engine::lockPersistentData(&error)) {
@@ -396,16 +401,28 @@ bool lockDataFolder() {
                          engine::printable(engine::persistentDataPath(), 300).c_str());
             return false;
         case engine::DataLock::Unavailable:
-            engine::Log::warning("The data folder cannot be locked (" + error +
-                                 "); another copy of the game could use it at the same time");
-            return true;
+            std::fprintf(stderr,
+                         "glasspunch: the data folder %s cannot be locked (%s), so another copy of the game could use "
+                         "it at the same time; the game does not start\n",
+                         engine::printable(engine::persistentDataPath(), 300).c_str(),
+                         engine::printable(error, 300).c_str());
+            return false;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
 
 int runGame(const Options& options) {
+    // SDL goes last, after every window, device and controller of the run: its own
+    // connections (the desktop's message bus among them) close with it.
+    struct SdlShutdown {
+        ~SdlShutdown() {
+            engine::Vibrator::set(nullptr);
+            engine::Audio::shutdown();
+            SDL_Quit();
+        }
+    } sdlShutdown;
     registerGameArt();  // the name, data folder and pictures, before any of them is used
     Options o = options;
     // Debug lines stay off the terminal unless asked for; the log file gets them all.
@@ -427,8 +444,10 @@ int runGame(const Options& options) {
                      o.seconds);
         return 2;
     }
-    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile)) {
-        std::fprintf(stderr, "glasspunch: cannot write the log file %s\n", engine::printable(o.logFile, 200).c_str());
+    std::string logError;
+    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile, &logError)) {
+        std::fprintf(stderr, "glasspunch: cannot write the log file %s (%s)\n", engine::printable(o.logFile, 200).c_str(),
+                     logError.c_str());
         return 2;
     }
     if (!o.dataDir.empty()) engine::setPersistentDataPath(o.dataDir);

@@ -41,6 +41,7 @@ void RunDriver::beforeFrame(float frameSeconds) {
 }
 
 void RunDriver::afterFrame() {
+    runSeconds_ += std::min(scene_.time().unscaledDeltaTime, scene_.time().maximumDeltaTime);
     if (script_) script_->afterFrame(*this);
     if (bot_) bot_->afterFrame();
     if (!shotTaken_ && scene_.time().time + kSlack >= shotAt_) {
@@ -52,7 +53,7 @@ void RunDriver::afterFrame() {
 bool RunDriver::over() const {
     const double now = scene_.time().time + kSlack;
     // --seconds always ends the run, whatever the script or the bot still has to do.
-    if (seconds_ >= 0 && now >= seconds_) return true;
+    if (seconds_ >= 0 && runSeconds_ + kSlack >= seconds_) return true;
     const bool scriptDone = !script_ || script_->finished();
     const bool botDone = !untilBotDone_ || bot_->finished();
     return scriptDone && botDone && shotTaken_ && now >= endTime_;

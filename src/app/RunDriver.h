@@ -54,8 +54,10 @@ public:
 
     // A picture could not be written: the run ends in failure.
     bool failed() const { return failed_; }
-    // --seconds is reached, or everything asked of the run is done (the script with its
-    // last wait, the bot's levels, the screenshot) and the run has lasted its idle time.
+    // --seconds is reached (counted in frames at normal speed, whatever the game's time
+    // scale: an ad, under which game time stands still, counts), or everything asked of
+    // the run is done (the script with its last wait, the bot's levels, the screenshot)
+    // and the run has lasted its idle time.
     bool over() const;
 
     const Autoplay* bot() const { return bot_ ? &*bot_ : nullptr; }
@@ -70,6 +72,7 @@ private:
 
     engine::Scene& scene_;
     double seconds_;      // --seconds; < 0: none
+    double runSeconds_ = 0;  // the frames so far at normal speed, each held to the longest step
     std::string shot_;    // --screenshot, taken once at shotAt_
     double shotAt_ = 0;
     bool shotTaken_;
