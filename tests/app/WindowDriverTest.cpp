@@ -138,7 +138,7 @@ protected:
         return glasspunch("--data-dir " + data + " " + args);
     }
     // The window's environment for the children: the display, no video driver forced,
-    // and under the leak checker what SDL's X11 video keeps to the end left out.
+    // and under the leak checker what SDL and D-Bus keep of their own left out.
     struct Display {
         explicit Display(const std::string& display) {
             for (auto& [name, value] : kept)
@@ -146,7 +146,7 @@ protected:
             ::unsetenv("SDL_VIDEODRIVER");
             ::setenv("DISPLAY", display.c_str(), 1);
             const std::string suppressions =
-                "suppressions=" GP_SOURCE_DIR "/tests/app/window-leaks.supp:print_suppressions=0";
+                "suppressions=" GP_SOURCE_DIR "/tools/lsan-window.supp:print_suppressions=0";
             ::setenv("LSAN_OPTIONS", (kept[2].second ? *kept[2].second + ":" : "").append(suppressions).c_str(), 1);
         }
         ~Display() {
