@@ -89,6 +89,8 @@ AddressOptions optionsFromAddress(std::string_view query) {
     ParseOutcome parsed = parseOptions(static_cast<int>(storage.size()), argv.data(), true);
     if (!parsed.options) {
         out.error = parsed.error.empty() ? std::string("the address asks for the help text") : parsed.error;
+        // The parser names the option as on a command line: "--taps: ..." is "taps: ..." here.
+        if (out.error.starts_with("--")) out.error.erase(0, 2);
         return out;
     }
     out.options = *parsed.options;

@@ -213,10 +213,16 @@ EMSCRIPTEN_KEEPALIVE const char* gp_check_progress(const std::uint8_t* bytes, in
     static std::string error;
     error.clear();
     PlayerData record;
-    if (size <= 0) error = "the file is empty";
-    else if (!SaveSystem::decode(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)),
-                                              record, error) && error.empty())
-        error = "the file is not a progress file";
+    if (size <= 0) {
+        error = "the file is empty";
+    } else if (!SaveSystem::decode(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)), record,
+                                   error)) {
+        if (error.empty()) error = "the file is not a progress file";
+    } else if (const auto changes = SaveSystem::clampToRange(record, SaveSystem::sceneLimits()); !changes.empty()) {
+        // A load would bring such a value back into range; a file taken in on purpose
+        // is taken as it is or not at all.
+        error = changes.front();
+    }
     return error.c_str();
 }
 
