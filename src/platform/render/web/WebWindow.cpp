@@ -95,11 +95,8 @@ void Window::refreshDrawableSize() {
     const int wantH = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     int canvasW = 0, canvasH = 0;
     emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
-    if (canvasW != wantW || canvasH != wantH) {
-        emscripten_set_canvas_element_size(kCanvas, wantW, wantH);
-        // Setting the canvas's size in pixels must not change its size in the page.
-        emscripten_set_element_css_size(kCanvas, cssW, cssH);
-    }
+    // Its size in the page stays the style sheet's, so that it follows the page's shape.
+    if (canvasW != wantW || canvasH != wantH) emscripten_set_canvas_element_size(kCanvas, wantW, wantH);
     drawableW_ = wantW;
     drawableH_ = wantH;
     // The pointer comes in the page's units, the window's size in SDL.
