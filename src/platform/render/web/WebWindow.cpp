@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/device/AppInfo.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Window.h"
+#include "platform/render/web/WebGlDriver.h"
 
 namespace engine {
 
@@ -29,7 +31,27 @@ SDL_Window* sdl(void* w) { return static_cast<SDL_Window*>(w); }
 constexpr const char* kCanvas = "#canvas";
 constexpr double kMaxPixelRatio = 2.0;
 
+// clang-format off
+EM_JS(char*, gpUnmaskedRenderer, (), {
+    try {
+        const gl = Module.canvas && Module.canvas.getContext("webgl2");
+        const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "";
+        return allocateUTF8(name || "");
+    } catch (e) {
+        return allocateUTF8("");
+    }
+});
+// clang-format on
+
 }  // namespace
+
+std::string webGlDriverName() {
+    char* name = gpUnmaskedRenderer();
+    std::string out = name ? name : "";
+    std::free(name);
+    return out;
+}
 
 Window::Window() = default;
 
