@@ -40,7 +40,7 @@ const CLI::Validator kSeed(
 
 }  // namespace
 
-ParseOutcome parseOptions(int argc, char** argv) {
+ParseOutcome parseOptions(int argc, char** argv, bool quiet) {
     Options o;
     CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
     app.set_version_flag("--version", "glasspunch " GP_VERSION);
@@ -112,17 +112,18 @@ ParseOutcome parseOptions(int argc, char** argv) {
         app.parse(argc, argv);
         o.fpsGiven = app.count("--fps") > 0;
     } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        return {std::nullopt, 0};
+        if (!quiet) std::printf("%s", app.help().c_str());
+        return {std::nullopt, 0, {}};
     } catch (const CLI::CallForVersion& e) {
-        std::printf("%s\n", e.what());
-        return {std::nullopt, 0};
+        if (!quiet) std::printf("%s\n", e.what());
+        return {std::nullopt, 0, {}};
     } catch (const CLI::ParseError& e) {
         // The message quotes the command line: one printable line, kept short.
-        std::fprintf(stderr, "glasspunch: %s (see --help)\n", engine::printable(e.what(), 200).c_str());
-        return {std::nullopt, 2};
+        ParseOutcome bad{std::nullopt, 2, engine::printable(e.what(), 200)};
+        if (!quiet) std::fprintf(stderr, "glasspunch: %s (see --help)\n", bad.error.c_str());
+        return bad;
     }
-    return {o, 0};
+    return {o, 0, {}};
 }
 
 }  // namespace glasspunch
