@@ -1,0 +1,366 @@
+#!/usr/bin/python3
+"""The browser build, played in Debian's headless Chromium (WebGL2 on SwiftShader) and
+held against the native headless game of the same seed, taps and choice.
+
+  test_web.py --web build-web --native build/src/app/glasspunch [--out DIR]
+
+Prints one line per check and "N passed, N failed"; exits 1 when a check failed."""
+
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+# The bot's run: the same on both sides.
+SEED, TAPS, CHOICE = 7, 12, "collect"
+# The start scene's picture: a fixed seed and game time.
+SHOT_SEED, SHOT_AT = 3, 1.0
+# A phone in portrait: 360 x 640 CSS pixels at 3 device pixels each, the 1080 x 1920 of
+# the native screenshots.
+VIEW_W, VIEW_H, VIEW_SCALE = 360, 640, 3.0
+
+# How the two builds may differ, figure by figure. Both run the same code with the same
+# fixed frame time, but the native game's sin, cos, pow and exp come from glibc and the
+# page's from emscripten's musl, which round some results differently in the last bit.
+# The bot's counts (level, taps, panes, multiplier, collect, gold) are whole numbers or
+# fixed steps that such a bit cannot move in these runs: they must agree exactly. Float
+# state (positions, times) is held within FLOAT_TOLERANCE.
+EXACT_FIGURES = ("level", "episode", "taps", "panes", "multiplier", "collect", "gold", "outcome")
+# The giant's power comes from the run's physics and may differ by this share.
+POWER_TOLERANCE = 0.0
+FLOAT_TOLERANCE = 1e-3
+# Picture of the start scene: share of the 1080 x 1920 pixels whose colour may differ by
+# more than PIXEL_FUZZ (of 255) in any channel, and the most the mean may differ.
+PIXEL_FUZZ = 24
+SHOT_DIFFERENT_SHARE = 0.01
+SHOT_MEAN_ERROR = 2.0
+
+BOT_LINE = re.compile(
+    r"^level (?P<level>\d+) episode (?P<episode>\d+) power (?P<power>\d+)"
+    r"(?: taps (?P<taps>\d+) panes (?P<panes>\d+) multiplier (?P<multiplier>[\d.]+)"
+    r" collect (?P<collect>\d+))? gold (?P<gold>\d+) (?P<outcome>finished|lost)$")
+
+
+class Page:
+    """The page's own interface: address options, its state dump, its progress file.
+    One place, so that a renamed call is one edit."""
+
+    STATE = "JSON.stringify(glasspunch.state())"
+    PROGRESS = "glasspunch.progressBase64()"
+    READY = "typeof glasspunch === 'object' && glasspunch.frames() > 0"
+    FRAMES = "glasspunch.frames()"
+    REFUSED = "typeof glasspunch === 'object' && glasspunch.refused === true"
+
+    def __init__(self, tab):
+        self.tab = tab
+
+    def ready(self, timeout=120):
+        self.tab.wait_for(self.READY, timeout=timeout)
+
+    def state(self):
+        return json.loads(self.tab.evaluate(self.STATE))
+
+    def progress(self):
+        b64 = self.tab.evaluate(self.PROGRESS)
+        return None if b64 is None else base64.b64decode(b64)
+
+
+def url(server, **options):
+    query = "&".join(f"{k}={v}" for k, v in options.items())
+    return server.url + "index.html" + ("?" + query if query else "")
+
+
+# --- the native side ---
+
+def native_bot(native, assets, data):
+    cmd = [native, "--headless", "--autoplay", "--levels", "1", "--seed", str(SEED), "--taps", str(TAPS),
+           "--choice", CHOICE, "--data-dir", data, "--state-json", os.path.join(data, "state.json")]
+    if assets:
+        cmd += ["--assets", assets]
+    out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
+    lines = [m.groupdict() for m in map(BOT_LINE.match, out.splitlines()) if m]
+    with open(os.path.join(data, "state.json")) as f:
+        state = json.load(f)
+    with open(os.path.join(data, "player.fun"), "rb") as f:
+        progress = f.read()
+    return lines, state, progress
+
+
+def native_shot(native, assets, data, path):
+    cmd = [native, "--headless", "--seed", str(SHOT_SEED), "--data-dir", data, "--screenshot", path,
+           "--at", str(SHOT_AT)]
+    if assets:
+        cmd += ["--assets", assets]
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    subprocess.run(cmd, capture_output=True, check=True, env=env)
+
+
+# --- pictures, compared in the browser's own decoder ---
+
+COMPARE_JS = """
+(async () => {
+  const pixels = async (name) => {
+    const bitmap = await createImageBitmap(await (await fetch(name, {cache: 'no-store'})).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return g.getImageData(0, 0, bitmap.width, bitmap.height);
+  };
+  const a = await pixels(%r), b = await pixels(%r);
+  if (a.width !== b.width || a.height !== b.height)
+    return {error: `picture sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`};
+  let off = 0, total = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    let most = 0;
+    for (let k = 0; k < 3; ++k) {
+      const d = Math.abs(a.data[i + k] - b.data[i + k]);
+      total += d;
+      if (d > most) most = d;
+    }
+    if (most > %d) ++off;
+  }
+  const n = a.width * a.height;
+  return {share: off / n, mean: total / (3 * n)};
+})()
+"""
+
+
+def picture_difference(browser, folder, a, b):
+    """(share of pixels off by more than PIXEL_FUZZ in a channel, mean absolute error) of
+    two PNGs in folder."""
+    server = cdp.StaticServer(folder)
+    tab = browser.new_tab(server.url)
+    try:
+        r = tab.evaluate(COMPARE_JS % (a, b, PIXEL_FUZZ))
+    finally:
+        tab.close()
+        server.close()
+    if "error" in r:
+        raise AssertionError(r["error"])
+    return r["share"], r["mean"]
+
+
+# --- the checks ---
+
+class Checks:
+    def __init__(self):
+        self.passed, self.failed = 0, 0
+
+    def run(self, name, fn):
+        began = time.monotonic()
+        try:
+            note = fn()
+            self.passed += 1
+            print(f"  ok    {name} ({time.monotonic() - began:.1f} s){': ' + note if note else ''}", flush=True)
+            return True
+        except Exception as e:  # a failed check reports and the others still run
+            self.failed += 1
+            print(f"  FAIL  {name} ({time.monotonic() - began:.1f} s): {e}", flush=True)
+            if os.environ.get("GP_WEB_TRACE"):
+                traceback.print_exc()
+            return False
+
+
+def expect(cond, message):
+    if not cond:
+        raise AssertionError(message)
+
+
+def no_errors(tab, what):
+    bad = tab.errors()
+    expect(not bad, f"{what}: {len(bad)} console error(s) or exception(s), first: {bad[:3]}")
+
+
+def compare_bot_line(web, native):
+    wrong = [f"{k} {web.get(k)} (native {native.get(k)})" for k in EXACT_FIGURES if web.get(k) != native.get(k)]
+    wp, np_ = int(web["power"]), int(native["power"])
+    if abs(wp - np_) > POWER_TOLERANCE * max(np_, 1):
+        wrong.append(f"power {wp} (native {np_}, allowed ±{POWER_TOLERANCE:.0%})")
+    expect(not wrong, "the bot's level differs: " + ", ".join(wrong))
+
+
+def compare_state(web, native, path=""):
+    """The figures of two state dumps that differ (floats within FLOAT_TOLERANCE)."""
+    out = []
+    if isinstance(native, dict):
+        for k in sorted(set(web) | set(native)):
+            if k not in web or k not in native:
+                out.append(f"{path}{k} only on one side")
+            else:
+                out += compare_state(web[k], native[k], f"{path}{k}.")
+    elif isinstance(native, list) and isinstance(web, list) and len(web) == len(native):
+        for i, (w, n) in enumerate(zip(web, native)):
+            out += compare_state(w, n, f"{path}{i}.")
+    elif isinstance(native, float) or isinstance(web, float):
+        if not isinstance(web, (int, float)) or not isinstance(native, (int, float)) or abs(web - native) > FLOAT_TOLERANCE:
+            out.append(f"{path[:-1]} {web!r} (native {native!r})")
+    elif web != native:
+        out.append(f"{path[:-1]} {web!r} (native {native!r})")
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--web", required=True, help="the folder of the web build (index.html and its files)")
+    ap.add_argument("--native", required=True, help="the native game binary")
+    ap.add_argument("--assets", default="", help="the native game's data folder, when not its default")
+    ap.add_argument("--out", default="", help="keep screenshots and logs here")
+    args = ap.parse_args()
+    out = args.out or tempfile.mkdtemp(prefix="gp-web-test-")
+    os.makedirs(out, exist_ok=True)
+    checks = Checks()
+    began = time.monotonic()
+
+    data = tempfile.mkdtemp(prefix="gp-web-native-")
+    lines, native_state, native_progress = native_bot(args.native, args.assets, data)
+    expect(len(lines) == 1, f"the native bot printed {len(lines)} level lines")
+    native_line = lines[0]
+    shot_data = tempfile.mkdtemp(prefix="gp-web-native-")
+    native_png = os.path.join(shot_data, "start.png")
+    native_shot(args.native, args.assets, shot_data, native_png)
+
+    server = cdp.StaticServer(args.web)
+    try:
+        with cdp.Browser(VIEW_W, VIEW_H, VIEW_SCALE) as browser:
+            bot_checks(checks, browser, server, native_line, native_state, native_progress, out)
+        with cdp.Browser(VIEW_W, VIEW_H, VIEW_SCALE) as browser:
+            scene_checks(checks, browser, server, native_png, out)
+    finally:
+        server.close()
+    print(f"web: {checks.passed} passed, {checks.failed} failed ({time.monotonic() - began:.0f} s)")
+    return 1 if checks.failed else 0
+
+
+def bot_checks(checks, browser, server, native_line, native_state, native_progress, out):
+    """One fresh profile: the bot plays level 1; a second tab is refused while it plays;
+    the progress survives a reload."""
+    tab = browser.new_tab()
+    page = Page(tab)
+    result = {}
+
+    def loads():
+        tab.navigate(url(server, seed=SEED, autoplay=1, levels=1, taps=TAPS, choice=CHOICE))
+        page.ready()
+        time.sleep(1.0)
+        no_errors(tab, "the page's first second")
+
+    if not checks.run("the page loads and draws, no console error or exception", loads):
+        return
+
+    def second_tab():
+        other = browser.new_tab(url(server))
+        try:
+            other.wait_for(Page.REFUSED, timeout=60)
+            expect(tab.evaluate(Page.READY), "the first tab stopped")
+            f0 = tab.evaluate(Page.FRAMES)
+            time.sleep(0.5)
+            expect(tab.evaluate(Page.FRAMES) > f0, "the first tab no longer draws")
+        finally:
+            other.close()
+
+    checks.run("a second tab of the game is refused, the first plays on", second_tab)
+
+    def bot_level():
+        text = tab.wait_console(lambda t: BOT_LINE.match(t.strip()) is not None, timeout=240)
+        web_line = BOT_LINE.match(text.strip()).groupdict()
+        compare_bot_line(web_line, native_line)
+        # The game settles into the next level's menu before its state is read.
+        time.sleep(2.0)
+        no_errors(tab, "the bot's level")
+        return text.strip()
+
+    if not checks.run("the bot plays level 1 as the native game does", bot_level):
+        return
+
+    def same_state():
+        web_state = page.state()
+        with open(os.path.join(out, "state-web.json"), "w") as f:
+            json.dump(web_state, f, indent=2, sort_keys=True)
+        for k in ("levelInfo", "goldInfo", "collectCount", "howManyTimes", "rewardCount", "episode"):
+            expect(web_state.get(k) == native_state.get(k),
+                   f"{k} {web_state.get(k)!r} (native {native_state.get(k)!r})")
+
+    checks.run("the state after the level agrees with the native game's", same_state)
+
+    def same_progress():
+        web = page.progress()
+        expect(web is not None, "no progress file in the page")
+        expect(web == native_progress, f"progress file differs: {len(web)} bytes, native {len(native_progress)}")
+
+    checks.run("the progress file has the native game's bytes", same_progress)
+
+    def reload():
+        before = page.progress()
+        tab.navigate(url(server))
+        page.ready()
+        time.sleep(0.5)
+        s = page.state()
+        expect(s.get("levelInfo") == native_state.get("levelInfo") and s.get("goldInfo") == native_state.get("goldInfo"),
+               f"after the reload: level {s.get('levelInfo')} gold {s.get('goldInfo')}, "
+               f"kept {native_state.get('levelInfo')} {native_state.get('goldInfo')}")
+        expect(page.progress() == before, "the progress file changed on the reload")
+        no_errors(tab, "the reload")
+
+    checks.run("progress survives a reload", reload)
+
+
+def scene_checks(checks, browser, server, native_png, out):
+    tab = browser.new_tab()
+    page = Page(tab)
+
+    def start_scene():
+        tab.navigate(url(server, seed=SHOT_SEED, at=SHOT_AT))
+        page.ready()
+        tab.wait_for(f"glasspunch.state().gameTime >= {SHOT_AT} - 1e-6", timeout=60)
+        time.sleep(0.3)
+        tab.screenshot(os.path.join(out, "start-web.png"))
+        shutil.copyfile(native_png, os.path.join(out, "start-native.png"))
+        share, mean = picture_difference(browser, out, "start-web.png", "start-native.png")
+        expect(share <= SHOT_DIFFERENT_SHARE and mean <= SHOT_MEAN_ERROR,
+               f"{share:.2%} of the pixels differ by more than {PIXEL_FUZZ}, mean error {mean:.2f} "
+               f"(allowed {SHOT_DIFFERENT_SHARE:.0%}, {SHOT_MEAN_ERROR})")
+        return f"{share:.3%} of the pixels off by more than {PIXEL_FUZZ}, mean error {mean:.2f}"
+
+    checks.run("the start scene looks as the native one", start_scene)
+
+    def touch():
+        tab.navigate(url(server, seed=SEED))
+        page.ready()
+        time.sleep(1.0)
+        s = page.state()
+        expect(s["screens"]["mainMenuCanvas"], "the game did not start in its menu")
+        # PLAY sits at (540, 700) of the 1080 x 1920 screen.
+        px, py = 540 / VIEW_SCALE, 700 / VIEW_SCALE
+        tab.touch("touchStart", px, py)
+        time.sleep(0.1)
+        tab.touch("touchEnd")
+        tab.wait_for("!glasspunch.state().screens.mainMenuCanvas", timeout=10)
+        # Hold and move: the runner follows the finger to either side.
+        x0 = page.state()["runnerPosition"][0]
+        y = 1400 / VIEW_SCALE
+        tab.drag([(180 + dx, y) for dx in range(0, -121, -8)])
+        time.sleep(0.3)
+        x_left = page.state()["runnerPosition"][0]
+        tab.drag([(180 + dx, y) for dx in range(0, 121, 8)])
+        time.sleep(0.3)
+        x_right = page.state()["runnerPosition"][0]
+        expect(x_left < x0 - 0.1, f"dragging left moved the runner from {x0:.2f} to {x_left:.2f}")
+        expect(x_right > x_left + 0.1, f"dragging right moved the runner from {x_left:.2f} to {x_right:.2f}")
+        no_errors(tab, "touch play")
+        return f"runner x {x0:.2f} → {x_left:.2f} → {x_right:.2f}"
+
+    checks.run("touch presses PLAY and steers", touch)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
