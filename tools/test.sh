@@ -36,3 +36,8 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "fuzz: no clang++ on this machine, the fuzz run of the progress-file reader is skipped"
 fi
+
+# The browser build, played in headless Chromium (WebGL2 on SwiftShader) against the
+# native headless game: the page, the bot's level, the start scene, touch, the progress
+# across a reload, a second tab.
+bash tests/web/run.sh build
