@@ -164,7 +164,7 @@ def main():
             tab = open_page(browser, game_srv.url + f"index.html?seed={args.seed}&autoplay=1&levels=1")
             tab.wait_for("window.__bench.firstFrame")
             try:
-                tab.wait_for("!glasspunch.state().screens.mainMenuCanvas", timeout=30)
+                tab.wait_for("!Module.gpState().screens.mainMenuCanvas", timeout=30)
                 time.sleep(1)
             except cdp.CdpError:
                 time.sleep(4)  # no state to read: the bot is on the track by then

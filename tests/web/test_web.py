@@ -52,20 +52,37 @@ BOT_LINE = re.compile(
 
 
 class Page:
-    """The page's own interface: address options, its state dump, its progress file.
-    One place, so that a renamed call is one edit."""
+    """The page's own interface for scripts (web/page/page.js): its state dump, its
+    progress file, whether it runs, stands or was refused. One place, so that a renamed
+    call is one edit."""
 
-    STATE = "JSON.stringify(glasspunch.state())"
-    PROGRESS = "glasspunch.progressBase64()"
-    READY = "typeof glasspunch === 'object' && glasspunch.frames() > 0"
-    FRAMES = "glasspunch.frames()"
-    REFUSED = "typeof glasspunch === 'object' && glasspunch.refused === true"
+    STATE = "JSON.stringify(Module.gpState())"
+    PROGRESS = ("(() => { const b = Module.gpProgressBytes(); if (!b) return null; let s = '';"
+                " for (const x of b) s += String.fromCharCode(x); return btoa(s); })()")
+    READY = "typeof Module === 'object' && Module.gpReady === true"
+    REFUSED = "typeof Module === 'object' && Module.gpRefused === true"
+    STANDING = "Module.gpRunOver()"
+    # Counts the page's animation frames, put in before the page's own scripts.
+    FRAME_COUNTER = """
+      window.__frames = 0;
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (cb) => raf((t) => { ++window.__frames; cb(t); });
+    """
+    FRAMES = "window.__frames"
 
     def __init__(self, tab):
         self.tab = tab
+        tab.call("Page.addScriptToEvaluateOnNewDocument", {"source": self.FRAME_COUNTER})
 
-    def ready(self, timeout=120):
-        self.tab.wait_for(self.READY, timeout=timeout)
+    def ready(self, timeout=90):
+        """Waits for the game to run; a page that throws or logs an error on the way
+        fails at once, with what it said."""
+        deadline = time.monotonic() + timeout
+        while not self.tab.evaluate(self.READY):
+            bad = self.tab.errors()
+            if bad or time.monotonic() > deadline:
+                raise AssertionError(f"the game did not start: {bad[:3] if bad else f'not running after {timeout} s'}")
+            time.sleep(0.1)
 
     def state(self):
         return json.loads(self.tab.evaluate(self.STATE))
@@ -97,8 +114,9 @@ def native_bot(native, assets, data):
 
 
 def native_shot(native, assets, data, path):
-    cmd = [native, "--headless", "--seed", str(SHOT_SEED), "--data-dir", data, "--screenshot", path,
-           "--at", str(SHOT_AT)]
+    # The bot rides along as on the page (its fixed frame time), and has not moved yet.
+    cmd = [native, "--headless", "--autoplay", "--seed", str(SHOT_SEED), "--data-dir", data, "--screenshot", path,
+           "--at", str(SHOT_AT), "--seconds", str(SHOT_AT)]
     if assets:
         cmd += ["--assets", assets]
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
@@ -319,10 +337,12 @@ def scene_checks(checks, browser, server, native_png, out):
     page = Page(tab)
 
     def start_scene():
-        tab.navigate(url(server, seed=SHOT_SEED, at=SHOT_AT))
+        # With autoplay the page steps the native driver's fixed frame time, and with
+        # seconds it stands still at that game time, drawing the same frame.
+        tab.navigate(url(server, seed=SHOT_SEED, autoplay=1, seconds=SHOT_AT))
         page.ready()
-        tab.wait_for(f"glasspunch.state().gameTime >= {SHOT_AT} - 1e-6", timeout=60)
-        time.sleep(0.3)
+        tab.wait_for(Page.STANDING, timeout=60)
+        time.sleep(0.5)
         tab.screenshot(os.path.join(out, "start-web.png"))
         shutil.copyfile(native_png, os.path.join(out, "start-native.png"))
         share, mean = picture_difference(browser, out, "start-web.png", "start-native.png")
@@ -344,7 +364,7 @@ def scene_checks(checks, browser, server, native_png, out):
         tab.touch("touchStart", px, py)
         time.sleep(0.1)
         tab.touch("touchEnd")
-        tab.wait_for("!glasspunch.state().screens.mainMenuCanvas", timeout=10)
+        tab.wait_for("!Module.gpState().screens.mainMenuCanvas", timeout=10)
         # Hold and move: the runner follows the finger to either side.
         x0 = page.state()["runnerPosition"][0]
         y = 1400 / VIEW_SCALE
