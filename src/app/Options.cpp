@@ -38,7 +38,7 @@ const CLI::Validator kSeed(
 
 }  // namespace
 
-ParseOutcome parseOptions(int argc, char** argv) {
+ParseOutcome parseOptions(int argc, char** argv, bool quiet) {
     Options o;
     CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
     app.add_flag("--headless", o.headless, "Run without a window: fixed frame time, reproducible from the seed");
@@ -79,14 +79,15 @@ ParseOutcome parseOptions(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        return {std::nullopt, 0};
+        if (!quiet) std::printf("%s", app.help().c_str());
+        return {std::nullopt, 0, {}};
     } catch (const CLI::ParseError& e) {
         // The message quotes the command line: one printable line, kept short.
-        std::fprintf(stderr, "glasspunch: %s (see --help)\n", engine::printable(e.what(), 200).c_str());
-        return {std::nullopt, 2};
+        ParseOutcome bad{std::nullopt, 2, engine::printable(e.what(), 200)};
+        if (!quiet) std::fprintf(stderr, "glasspunch: %s (see --help)\n", bad.error.c_str());
+        return bad;
     }
-    return {o, 0};
+    return {o, 0, {}};
 }
 
 }  // namespace glasspunch

@@ -34,8 +34,10 @@ struct Options {
 struct ParseOutcome {
     std::optional<Options> options;  // empty: exit with exitCode (help, or a bad option)
     int exitCode = 0;
+    std::string error;  // the bad option's line, without the program's name
 };
 
-ParseOutcome parseOptions(int argc, char** argv);
+// Prints the help, or a bad option's line, unless `quiet` (the line is in the outcome).
+ParseOutcome parseOptions(int argc, char** argv, bool quiet = false);
 
 }  // namespace glasspunch

@@ -9,9 +9,24 @@
 
 #include "platform/engine/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+// A file was written, replaced or removed. In a page the files live in memory and the
+// page copies them to the browser's IndexedDB at once (web/page/page.js), so that a
+// closed tab or a killed browser keeps what was saved.
+void filesChanged() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.gpFilesChanged) Module.gpFilesChanged();
+    });
+#endif
+}
 
 // One line for the failure: into `error` when the caller takes it, else into the log.
 void report(std::string* error, std::string line) {
@@ -156,17 +171,24 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
                      "' failed: " + std::strerror(errno));
     }
     if (dirFd >= 0) ::close(dirFd);
+    filesChanged();
     return true;
 }
 
 bool deleteFile(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) return true;
+    if (::unlink(path.c_str()) == 0) {
+        filesChanged();
+        return true;
+    }
     if (errno != ENOENT) logFailure("deleting", path, errno);
     return false;
 }
 
 bool moveFileReplacing(const std::string& from, const std::string& to, std::string* error) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        filesChanged();
+        return true;
+    }
     if (errno != EXDEV) {
         report(error, "moving '" + from + "' to '" + to + "' failed: " + std::strerror(errno));
         return false;

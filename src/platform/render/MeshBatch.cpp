@@ -23,7 +23,11 @@ MeshBatch::MeshBatch() {
     }
     // The caller and up to three workers place a frame's instances, where the machine
     // has the cores.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const unsigned cores = 1;  // a page has no threads: the caller places every piece
+#else
     const unsigned cores = std::thread::hardware_concurrency();
+#endif
     states_.resize(cores >= 8 ? 4 : cores >= 4 ? 2 : 1);
 }
 

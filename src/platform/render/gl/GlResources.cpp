@@ -15,13 +15,18 @@ namespace engine::gl {
 GlResources::GlResources(std::unique_ptr<FontAtlas> font) : font_(std::move(font)) {
     // The sprites and glyphs nearly every frame of the game needs, drawn while the
     // shaders compile.
-    artWorker_ = std::thread([this, art = startArt()] {
+    auto draw = [this, art = startArt()] {
         for (const std::string& name : art.sprites) sprites_.get(name);
         for (char32_t c : art.glyphs) {
             font_->glyph(c, false);
             font_->glyph(c, true);
         }
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    draw();  // a page has no threads
+#else
+    artWorker_ = std::thread(std::move(draw));
+#endif
 }
 
 GlResources::~GlResources() { finishArt(); }
