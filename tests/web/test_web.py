@@ -25,9 +25,10 @@ import cdp  # noqa: E402
 SEED, TAPS, CHOICE = 7, 12, "collect"
 # The start scene's picture: a fixed seed and game time.
 SHOT_SEED, SHOT_AT = 3, 1.0
-# A phone in portrait: 360 x 640 CSS pixels at 3 device pixels each, the 1080 x 1920 of
-# the native screenshots.
-VIEW_W, VIEW_H, VIEW_SCALE = 360, 640, 3.0
+# A phone in portrait: 540 x 960 CSS pixels at 2 device pixels each (the page draws at
+# most 2 device pixels per CSS pixel), a canvas of the 1080 x 1920 of the native
+# screenshots.
+VIEW_W, VIEW_H, VIEW_SCALE = 540, 960, 2.0
 
 # How the two builds may differ, figure by figure. Both run the same code with the same
 # fixed frame time, but the native game's sin, cos, pow and exp come from glibc and the
@@ -39,8 +40,12 @@ EXACT_FIGURES = ("level", "episode", "taps", "panes", "multiplier", "collect", "
 # The giant's power comes from the run's physics and may differ by this share.
 POWER_TOLERANCE = 0.0
 FLOAT_TOLERANCE = 1e-3
-# Picture of the start scene: share of the 1080 x 1920 pixels whose colour may differ by
-# more than PIXEL_FUZZ (of 255) in any channel, and the most the mean may differ.
+# Picture of the start scene. The two rasterizers (SwiftShader in the browser, the
+# native build's GL driver) place edge pixels and blend a little differently, so the
+# pictures are held against each other in squares of BLOCK x BLOCK pixels: the share of
+# squares whose mean colour differs by more than PIXEL_FUZZ (of 255) in a channel, and
+# the mean difference of all pixels, may not pass these.
+BLOCK = 4
 PIXEL_FUZZ = 24
 SHOT_DIFFERENT_SHARE = 0.01
 SHOT_MEAN_ERROR = 2.0
@@ -134,32 +139,40 @@ COMPARE_JS = """
     g.drawImage(bitmap, 0, 0);
     return g.getImageData(0, 0, bitmap.width, bitmap.height);
   };
-  const a = await pixels(%r), b = await pixels(%r);
+  const a = await pixels(%r), b = await pixels(%r), fuzz = %d, block = %d;
   if (a.width !== b.width || a.height !== b.height)
     return {error: `picture sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`};
-  let off = 0, total = 0;
-  for (let i = 0; i < a.data.length; i += 4) {
-    let most = 0;
-    for (let k = 0; k < 3; ++k) {
-      const d = Math.abs(a.data[i + k] - b.data[i + k]);
-      total += d;
-      if (d > most) most = d;
+  const w = a.width, h = a.height, bw = Math.floor(w / block), bh = Math.floor(h / block);
+  let total = 0, off = 0;
+  for (let i = 0; i < a.data.length; i += 4)
+    for (let k = 0; k < 3; ++k) total += Math.abs(a.data[i + k] - b.data[i + k]);
+  for (let by = 0; by < bh; ++by)
+    for (let bx = 0; bx < bw; ++bx) {
+      let most = 0;
+      for (let k = 0; k < 3; ++k) {
+        let sa = 0, sb = 0;
+        for (let y = by * block; y < (by + 1) * block; ++y)
+          for (let x = bx * block; x < (bx + 1) * block; ++x) {
+            const i = 4 * (y * w + x) + k;
+            sa += a.data[i];
+            sb += b.data[i];
+          }
+        most = Math.max(most, Math.abs(sa - sb) / (block * block));
+      }
+      if (most > fuzz) ++off;
     }
-    if (most > %d) ++off;
-  }
-  const n = a.width * a.height;
-  return {share: off / n, mean: total / (3 * n)};
+  return {share: off / (bw * bh), mean: total / (3 * w * h)};
 })()
 """
 
 
 def picture_difference(browser, folder, a, b):
-    """(share of pixels off by more than PIXEL_FUZZ in a channel, mean absolute error) of
-    two PNGs in folder."""
+    """(share of BLOCK x BLOCK squares whose mean colour is off by more than PIXEL_FUZZ in a
+    channel, mean absolute error of the pixels) of two PNGs in folder."""
     server = cdp.StaticServer(folder)
     tab = browser.new_tab(server.url)
     try:
-        r = tab.evaluate(COMPARE_JS % (a, b, PIXEL_FUZZ))
+        r = tab.evaluate(COMPARE_JS % (a, b, PIXEL_FUZZ, BLOCK))
     finally:
         tab.close()
         server.close()
@@ -196,7 +209,8 @@ def expect(cond, message):
 
 def no_errors(tab, what):
     bad = tab.errors()
-    expect(not bad, f"{what}: {len(bad)} console error(s) or exception(s), first: {bad[:3]}")
+    kinds = sorted(set(bad), key=bad.index)
+    expect(not bad, f"{what}: {len(bad)} console error(s) or exception(s), {len(kinds)} different: {kinds[:3]}")
 
 
 def compare_bot_line(web, native):
@@ -294,7 +308,6 @@ def bot_checks(checks, browser, server, native_line, native_state, native_progre
         compare_bot_line(web_line, native_line)
         # The game settles into the next level's menu before its state is read.
         time.sleep(2.0)
-        no_errors(tab, "the bot's level")
         return text.strip()
 
     if not checks.run("the bot plays level 1 as the native game does", bot_level):
@@ -327,9 +340,16 @@ def bot_checks(checks, browser, server, native_line, native_state, native_progre
                f"after the reload: level {s.get('levelInfo')} gold {s.get('goldInfo')}, "
                f"kept {native_state.get('levelInfo')} {native_state.get('goldInfo')}")
         expect(page.progress() == before, "the progress file changed on the reload")
-        no_errors(tab, "the reload")
 
     checks.run("progress survives a reload", reload)
+    checks.run("no console error or exception in the whole of it", lambda: no_errors(tab, "the page"))
+
+
+HIDE_PAGE_CONTROLS = """
+  (() => { const c = Module.canvas;
+    for (const e of document.querySelectorAll('body *'))
+      if (!e.contains(c) && !c.contains(e)) e.style.visibility = 'hidden'; })()
+"""
 
 
 def scene_checks(checks, browser, server, native_png, out):
@@ -342,6 +362,8 @@ def scene_checks(checks, browser, server, native_png, out):
         tab.navigate(url(server, seed=SHOT_SEED, autoplay=1, seconds=SHOT_AT))
         page.ready()
         tab.wait_for(Page.STANDING, timeout=60)
+        # The picture is the game's: the page's own controls over the canvas are hidden.
+        tab.evaluate(HIDE_PAGE_CONTROLS)
         time.sleep(0.5)
         tab.screenshot(os.path.join(out, "start-web.png"))
         shutil.copyfile(native_png, os.path.join(out, "start-native.png"))
@@ -356,22 +378,23 @@ def scene_checks(checks, browser, server, native_png, out):
     def touch():
         tab.navigate(url(server, seed=SEED))
         page.ready()
-        time.sleep(1.0)
+        # The play button answers once the menu has slid in.
+        time.sleep(1.5)
         s = page.state()
-        expect(s["screens"]["mainMenuCanvas"], "the game did not start in its menu")
-        # PLAY sits at (540, 700) of the 1080 x 1920 screen.
-        px, py = 540 / VIEW_SCALE, 700 / VIEW_SCALE
-        tab.touch("touchStart", px, py)
-        time.sleep(0.1)
-        tab.touch("touchEnd")
-        tab.wait_for("!Module.gpState().screens.mainMenuCanvas", timeout=10)
+        expect(s["largePlayButton"] and s["runnerPosition"][2] == 0, "the game did not start in its menu")
+        # PLAY: 580 x 210 pixels of the 1080 x 1920 screen around (540, 710).
+        tab.tap(540 / VIEW_SCALE, 710 / VIEW_SCALE, hold=0.1)
+        tab.wait_for("!Module.gpState().largePlayButton", timeout=10)
+        time.sleep(0.5)
+        s = page.state()
+        expect(s["runnerPosition"][2] > 0, "PLAY was pressed but the runner does not run")
         # Hold and move: the runner follows the finger to either side.
-        x0 = page.state()["runnerPosition"][0]
-        y = 1400 / VIEW_SCALE
-        tab.drag([(180 + dx, y) for dx in range(0, -121, -8)])
+        x0 = s["runnerPosition"][0]
+        y, mid = 1400 / VIEW_SCALE, VIEW_W / 2
+        tab.drag([(mid + dx, y) for dx in range(0, -161, -10)])
         time.sleep(0.3)
         x_left = page.state()["runnerPosition"][0]
-        tab.drag([(180 + dx, y) for dx in range(0, 121, 8)])
+        tab.drag([(mid + dx, y) for dx in range(0, 161, 10)])
         time.sleep(0.3)
         x_right = page.state()["runnerPosition"][0]
         expect(x_left < x0 - 0.1, f"dragging left moved the runner from {x0:.2f} to {x_left:.2f}")
