@@ -18,7 +18,7 @@ install(FILES ${gp_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x
 
 set(CPACK_PACKAGE_NAME glasspunch)
 set(CPACK_PACKAGE_VENDOR "Glasspunch")
-set(CPACK_PACKAGE_VERSION "1.0.0")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Portrait 3D runner: number gates, a punch, a giant and a column of glass")
 set(CPACK_PACKAGE_CONTACT "Glasspunch <games@glasspunch.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

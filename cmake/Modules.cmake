@@ -58,6 +58,10 @@ function(gp_tests name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE gp_options ${T_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_LIST test_${name}_tests)
+  # The tests' environment, set once they are discovered (given to gtest_discover_tests,
+  # a list would reach them as its first entry only).
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
+  file(WRITE ${env_file} "if(test_${name}_tests)\n  set_tests_properties(\${test_${name}_tests} PROPERTIES ENVIRONMENT \"SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GP_SOURCE_DIR=${PROJECT_SOURCE_DIR}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

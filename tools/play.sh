@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_BUILD_TESTS=OFF -DGP_BUILD_BENCH=OFF >/dev/null
 cmake --build build --target glasspunch
-exec ./build/src/app/glasspunch "$@"
+exec ./build/bin/glasspunch "$@"

@@ -44,21 +44,26 @@ namespace glasspunch {
 
 namespace {
 
-// Where the game's data (episodes/) lives: --assets; else an installed layout
-// (<prefix>/bin/glasspunch with <prefix>/share/glasspunch/episodes); else the nearest
-// assets/ folder above the executable, which is how a build tree runs from its source.
+// Where the game's data (episodes/) lives: --assets, else beside the executable's own
+// bin/ folder (<prefix>/bin/glasspunch with <prefix>/share/glasspunch/episodes), which
+// is how an install and a build folder are both laid out. Empty, with one line on the
+// terminal, when the tracks are not there.
 std::string findAssets(const Options& o) {
     namespace fs = std::filesystem;
-    if (!o.assets.empty()) return o.assets;
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "glasspunch";
-        if (fs::exists(installed / "episodes", ec)) return installed.string();
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-            if (fs::exists(dir / "assets" / "episodes", ec)) return (dir / "assets").string();
+    if (!o.assets.empty()) {
+        if (fs::is_directory(fs::path(o.assets) / "episodes", ec)) return o.assets;
+        std::fprintf(stderr, "glasspunch: --assets %s: the folder holds no episodes/ folder of tracks\n",
+                     engine::printable(o.assets, 200).c_str());
+        return {};
     }
-    return "assets";
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path installed = ec ? fs::path() : exe.parent_path().parent_path() / "share" / "glasspunch";
+    if (!installed.empty() && fs::is_directory(installed / "episodes", ec)) return installed.string();
+    std::fprintf(stderr, "glasspunch: the game's tracks are not in %s; give their folder with --assets DIR\n",
+                 installed.empty() ? "share/glasspunch/episodes beside the game's bin/ folder"
+                                   : engine::printable((installed / "episodes").string(), 300).c_str());
+    return {};
 }
 
 bool writeState(engine::Scene& scene, const std::string& path) {
@@ -165,7 +170,7 @@ int listReminders() {
     engine::Log::setStderr(false);
     auto service = engine::openNotificationService(engine::persistentDataPath(), true);
     const auto pending = service->pendingNotifications();
-    std::printf("%zu pending reminder%s (%s)\n", pending.size(), pending.size() == 1 ? "" : "s",
+    std::printf("%zu pending reminder%s; backend: %s\n", pending.size(), pending.size() == 1 ? "" : "s",
                 service->describe().c_str());
     for (const engine::PendingNotification& p : pending)
         std::printf("channel %s (%s)\t%s\t%s\t%s\n", p.channelId.c_str(), p.channelName.c_str(),
@@ -437,6 +442,7 @@ int runGame(const Options& options) {
     if (o.reminders) return listReminders();
     if (!o.writeIcon.empty()) return writeIcon(o.writeIcon);
     const std::string assets = findAssets(o);
+    if (assets.empty()) return 1;
     if (!lockDataFolder()) return 3;
 
     if (!o.headless) {

@@ -41,11 +41,16 @@ const CLI::Validator kSeed(
 ParseOutcome parseOptions(int argc, char** argv, bool quiet) {
     Options o;
     CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
+    app.set_version_flag("--version", "glasspunch " GP_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window: fixed frame time, reproducible from the seed");
-    app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless)")->check(CLI::Range(1, 1000));
+    app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless)")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     app.add_option("--seed", o.seed, "Seed of the game's random numbers (default: 1 headless, a fresh one in the window)")
         ->check(kSeed);
-    app.add_option("--data-dir", o.dataDir, "Folder of the progress file (default: the user's data folder)");
+    app.add_option("--data-dir", o.dataDir,
+                   "Folder of the progress file (default: $XDG_DATA_HOME/Glasspunch/Glasspunch, without "
+                   "XDG_DATA_HOME ~/.local/share/Glasspunch/Glasspunch); one game at a time per folder");
     app.add_option("--seconds", o.seconds, "Stop after this many game seconds (fractions allowed)")
         ->check(kGameSeconds);
     app.add_option("--script", o.script, "Input script: wait S, press X Y, move X Y, release, tap X Y, click NAME, screenshot FILE")
@@ -56,30 +61,47 @@ ParseOutcome parseOptions(int argc, char** argv, bool quiet) {
     app.add_option("--state-json", o.stateJson, "Write the game state as JSON to this file at exit");
     app.add_option("--screenshot", o.screenshot, "Write a 1080 x 1920 PNG of the frame at --at seconds");
     app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds")->check(kGameSeconds);
-    app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
-    app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel");
-    app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")->check(CLI::Range(1, 100000));
+    CLI::Option* autoplay =
+        app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
+    // The bot's settings mean nothing without the bot: given alone they are refused.
+    app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel")->needs(autoplay);
+    app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str()
+        ->needs(autoplay);
     app.add_option("--taps", o.taps, "With --autoplay: taps of each tap frenzy, spread over its countdown")
-        ->check(CLI::Range(0, 1000));
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str()
+        ->needs(autoplay);
     app.add_option("--choice", o.choice, "With --autoplay: the level-end reward to take, collect or reward")
-        ->check(CLI::IsMember({"collect", "reward"}));
-    app.add_option("--assets", o.assets, "Folder of the game's data (holds episodes/)");
+        ->check(CLI::IsMember({"collect", "reward"}))
+        ->capture_default_str()
+        ->needs(autoplay);
+    app.add_option("--assets", o.assets, "Folder of the game's data, holding episodes/ (default: share/glasspunch beside the game's bin/ folder)");
     app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256 x 256 PNG) to this file and exit, for packaging");
     app.add_flag("--reminders", o.reminders, "List the pending reminders (channel, title, text, local fire time) and exit");
     app.add_option("--store", o.store, "The simulated store's review flow: ok, fail-request or fail-launch")
-        ->check(CLI::IsMember({"ok", "fail-request", "fail-launch"}));
+        ->check(CLI::IsMember({"ok", "fail-request", "fail-launch"}))
+        ->capture_default_str();
     app.add_option("--ads", o.ads,
-                   "The simulated ad network: fill=F,latency=S,length=S,watch=full|close|fail-show (each optional), "
-                   "or off (no ad ever loads)")
+                   "The simulated ad network: fill=F,latency=S,length=S,watch=full|close|fail-show (each optional; "
+                   "default fill=0.9,latency=1,length=5,watch=full, and headless an ad closes itself 0.5 s after "
+                   "it has played), or off (no ad ever loads)")
         ->check([](const std::string& value) {
             std::string error;
             if (value == "off" || engine::parseSimulatedAdSettings(value, {}, error)) return std::string();
             return error;
         });
+    app.footer(
+        "Exit codes: 0 done; 1 the game could not run or write its results; 2 a bad option or script; "
+        "3 another copy of the game is using the data folder.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         if (!quiet) std::printf("%s", app.help().c_str());
+        return {std::nullopt, 0, {}};
+    } catch (const CLI::CallForVersion& e) {
+        if (!quiet) std::printf("%s\n", e.what());
         return {std::nullopt, 0, {}};
     } catch (const CLI::ParseError& e) {
         // The message quotes the command line: one printable line, kept short.

@@ -18,8 +18,8 @@ using engine::SimulatedAdNetwork;
 using engine::SimulatedAdSettings;
 using Watch = SimulatedAdSettings::Watch;
 
-// Every event of the ad objects, with the network time and whether it came on the
-// network's own thread.
+// Every event of the ad objects, with the time the network raised it for and whether it
+// came on the network's own thread.
 struct Recorder {
     std::mutex mutex;
     std::vector<std::string> events;
@@ -30,7 +30,7 @@ struct Recorder {
     void add(const std::string& e) {
         std::lock_guard lock(mutex);
         events.push_back(e);
-        times.push_back(network->now());
+        times.push_back(network->eventTime());
         allOnNetworkThread = allOnNetworkThread && std::this_thread::get_id() == network->eventThread();
     }
     std::vector<std::string> take() {
@@ -91,15 +91,17 @@ TEST(SimulatedNetworkTest, ALoadAnswersAfterItsLatencyOnTheNetworksThread) {
 
 // What a shown rewarded ad raises, and when, for each way of watching it.
 TEST(SimulatedNetworkTest, AShownRewardedAdPlaysForItsLengthAsTheViewerWatches) {
+    constexpr double kClick = -1;
     struct Case {
         Watch watch;
         double autoClose;
         std::vector<std::string> events;  // after the load
         bool closeButton;                 // a player's close at the end
         std::vector<double> at;           // network times of the events, from the show
+                                          // (kClick: when the player closed it)
     } cases[] = {
         {Watch::Full, 0.5, {"opening", "earned", "closed"}, false, {0, 2, 2.5}},
-        {Watch::Full, -1, {"opening", "earned", "closed"}, true, {0, 2, 3}},
+        {Watch::Full, -1, {"opening", "earned", "closed"}, true, {0, 2, kClick}},
         {Watch::Close, -1, {"opening", "closed"}, false, {0, 1}},
         {Watch::FailShow, -1, {"failedToShow The ad could not be shown."}, false, {0}},
     };
@@ -122,6 +124,7 @@ TEST(SimulatedNetworkTest, AShownRewardedAdPlaysForItsLengthAsTheViewerWatches) 
         }
         EXPECT_FALSE(network.closeShowing()) << "no close button before the end";
         play(network, 2.95);
+        const double clickAt = network.now() - shownAt;
         if (c.closeButton) {
             ASSERT_TRUE(network.showing());
             EXPECT_TRUE(network.showing()->closeAvailable);
@@ -137,9 +140,30 @@ TEST(SimulatedNetworkTest, AShownRewardedAdPlaysForItsLengthAsTheViewerWatches) 
         }
         EXPECT_EQ(r.take(), c.events);
         ASSERT_EQ(times.size(), c.at.size());
-        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.at[i], 1.0 / 60 + 1e-6) << i;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], c.at[i] == kClick ? clickAt : c.at[i], 1e-9) << i;
         EXPECT_EQ(ad->isLoaded(), c.watch == Watch::FailShow) << "a shown ad is used up; a failed show keeps it";
     }
+}
+
+// Stepped, nothing is raised between two advances, even what is due at once: a frame
+// sees the events of the step before it, never some of them by luck of thread timing.
+TEST(SimulatedNetworkTest, SteppedEventsWaitForTheNextAdvance) {
+    SimulatedAdNetwork network(settings(1, 0, 2, Watch::FailShow), SimulatedAdNetwork::Clock::Stepped);
+    Recorder r;
+    r.network = &network;
+    auto ad = network.createRewarded("unit");
+    r.watch(*ad);
+    ad->loadAd({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(r.take().empty());
+    network.advance(0);
+    EXPECT_EQ(r.take(), std::vector<std::string>{"loaded"});
+    ad->show();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(r.take().empty());
+    network.advance(1.0 / 60);
+    EXPECT_EQ(r.take(), std::vector<std::string>{"failedToShow The ad could not be shown."});
 }
 
 TEST(SimulatedNetworkTest, UnfilledLoadsAndShowsOfNothingFail) {

@@ -4,6 +4,7 @@
 
 #include "GameProcess.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
@@ -68,7 +69,15 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --script " + path("huge.txt"), "(200000 bytes)"},
         {"--headless --ads fill=2", "fill=2"},
         {"--headless --ads watch=maybe", "watch=maybe"},
+        // The bot's settings without the bot.
+        {"--headless --levels 3", "--levels requires --autoplay"},
+        {"--headless --taps 5", "--taps requires --autoplay"},
+        {"--headless --choice reward", "--choice requires --autoplay"},
+        {"--headless --worse-bot", "--worse-bot requires --autoplay"},
+        // Tracks that are not there: the message says how to give them.
+        {"--headless --assets " + path("empty"), "--assets " + path("empty")},
     };
+    fs::create_directories(path("empty"));
     write("shot.txt", "wait 1\nscreenshot " + path("nowhere/a.png") + "\n");
     write("long-wait.txt", "wait 1e30\nclick largePlayButton\n");
     write("escape.txt", "wait 1\ncl\x1b[2Jick largePlayButton\n");
@@ -136,13 +145,38 @@ TEST_F(DriverTest, OneGamePerDataFolderAndTheFolderNamedInFull) {
     EXPECT_NE(r.output.find("Save file not found in" + path("d1/player.fun")), std::string::npos) << r.output;
 }
 
-TEST_F(DriverTest, HelpListsTheOptions) {
+TEST_F(DriverTest, HelpListsTheOptionsWithTheirDefaults) {
     const Outcome r = glasspunch("--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* option : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--script", "--log",
-                               "--state-json", "--screenshot", "--autoplay", "--levels", "--verbose", "--stats", "--taps",
-                               "--choice", "--ads"})
-        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+    for (const char* text : {"--headless", "--fps", "--seed", "--data-dir", "--seconds", "--script", "--log",
+                             "--state-json", "--screenshot", "--autoplay", "--levels", "--verbose", "--stats", "--taps",
+                             "--choice", "--ads", "--version", "[1 - 1000]=60", "[0 - 1000]=12", "reward}=collect",
+                             "fail-launch}=ok", "default fill=0.9,latency=1,length=5,watch=full",
+                             "~/.local/share/Glasspunch/Glasspunch", "3 another copy of the game is using the data folder"})
+        EXPECT_NE(r.output.find(text), std::string::npos) << text;
+    const Outcome v = glasspunch("--version");
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.output.rfind("glasspunch ", 0), 0u) << v.output;
+    EXPECT_EQ(std::count(v.output.begin(), v.output.end(), '\n'), 1) << v.output;
+}
+
+// The binary finds its tracks beside its own bin/ folder, from any current folder; a
+// copy without them says so and names --assets.
+TEST_F(DriverTest, TheTracksAreFoundBesideTheBinaryOrTheMessageNamesAssets) {
+    Outcome r = glasspunch("--headless --seconds 0.1 --data-dir " + path("data"), dir.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    fs::create_directories(path("prefix/bin"));
+    fs::copy_file(GP_GLASSPUNCH, path("prefix/bin/glasspunch"));
+    const std::string copy = path("prefix/bin/glasspunch") + " --headless --seconds 0.1 --data-dir " + path("data") + " 2>&1";
+    FILE* p = popen(copy.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string output;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) output += buf.data();
+    EXPECT_NE(pclose(p), 0);
+    EXPECT_NE(output.find(path("prefix/share/glasspunch/episodes") + "; give their folder with --assets"),
+              std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 TEST_F(DriverTest, AMalformedEpisodeStopsTheStartNamingTheFile) {

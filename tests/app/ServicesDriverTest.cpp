@@ -2,6 +2,8 @@
 // pending, --store picks the simulated store's answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameProcess.h"
 
 #include <array>
@@ -25,7 +27,13 @@ TEST_F(ServicesDriverTest, RemindersListsTheLastLaunchsThreeVerbatim) {
     const std::string data = " --data-dir " + (dir / "data").string();
     Outcome listed = glasspunchOut("--reminders" + data);
     ASSERT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.output.rfind("0 pending reminders", 0), 0u) << listed.output;
+    EXPECT_EQ(listed.output.rfind("0 pending reminders; backend: ", 0), 0u) << listed.output;
+    int depth = 0, deepest = 0;
+    for (char c : listed.output.substr(0, listed.output.find('\n'))) {
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        deepest = std::max(deepest, depth);
+    }
+    EXPECT_LE(deepest, 1) << "no brackets within brackets: " << listed.output;
 
     ASSERT_EQ(glasspunchOut("--headless --seconds 1.2" + data).exitCode, 0);
     EXPECT_TRUE(fs::exists(dir / "data" / "icon_0.png"));

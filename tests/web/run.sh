@@ -3,7 +3,7 @@
 # FreeType prefix it links), then plays it in headless Chromium against the native
 # headless game. Needs the native build in build/ (tools/test.sh builds it first).
 #   bash tests/web/run.sh [build-dir]
-# Prints "web: N passed, N failed"; exits non-zero when a check failed.
+# Ends with "N passed, N failed"; exits non-zero when a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=${1:-build}/src/app/glasspunch

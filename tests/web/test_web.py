@@ -4,7 +4,7 @@ held against the native headless game of the same seed, taps and choice.
 
   test_web.py --web build-web --native build/src/app/glasspunch [--out DIR]
 
-Prints one line per check and "N passed, N failed"; exits 1 when a check failed."""
+Prints one line per check and, last, "N passed, N failed"; exits 1 when a check failed."""
 
 import argparse
 import base64
@@ -31,15 +31,15 @@ SHOT_SEED, SHOT_AT = 3, 1.0
 VIEW_W, VIEW_H, VIEW_SCALE = 540, 960, 2.0
 
 # How the two builds may differ, figure by figure. Both run the same code with the same
-# fixed frame time, but the native game's sin, cos, pow and exp come from glibc and the
-# page's from emscripten's musl, which round some results differently in the last bit.
-# The bot's counts (level, taps, panes, multiplier, collect, gold) are whole numbers or
-# fixed steps that such a bit cannot move in these runs: they must agree exactly. Float
-# state (positions, times) is held within FLOAT_TOLERANCE.
-EXACT_FIGURES = ("level", "episode", "taps", "panes", "multiplier", "collect", "gold", "outcome")
-# The giant's power comes from the run's physics and may differ by this share.
-POWER_TOLERANCE = 0.0
-FLOAT_TOLERANCE = 1e-3
+# fixed frame time; the native game's sin, cos, pow and exp come from glibc and the
+# page's from emscripten's musl, which may round a result differently in its last bit.
+# The bot's figures (level, power, taps, panes, multiplier, collect, gold) and every
+# whole number, flag and text of the state dump must agree exactly: a last-bit rounding
+# cannot move them in these runs (the native bot plays the same level at 30 to 60
+# frames a second). The state's floats (positions, times, alphas) may differ by
+# FLOAT_TOLERANCE, room for such roundings; in this run they agree to the bit.
+EXACT_FIGURES = ("level", "episode", "power", "taps", "panes", "multiplier", "collect", "gold", "outcome")
+FLOAT_TOLERANCE = 1e-4
 # Picture of the start scene. The two rasterizers (SwiftShader in the browser, the
 # native build's GL driver) place edge pixels and blend a little differently, so the
 # pictures are held against each other in squares of BLOCK x BLOCK pixels: the share of
@@ -47,8 +47,11 @@ FLOAT_TOLERANCE = 1e-3
 # the mean difference of all pixels, may not pass these.
 BLOCK = 4
 PIXEL_FUZZ = 24
-SHOT_DIFFERENT_SHARE = 0.01
-SHOT_MEAN_ERROR = 2.0
+# The text is drawn a little bolder in the page than natively (about 0.9 % of the
+# squares, mean 0.95): a label, a button or a model missing or moved is several times
+# that.
+SHOT_DIFFERENT_SHARE = 0.0125
+SHOT_MEAN_ERROR = 1.25
 
 BOT_LINE = re.compile(
     r"^level (?P<level>\d+) episode (?P<episode>\d+) power (?P<power>\d+)"
@@ -83,8 +86,9 @@ class Page:
         """Waits for the game to run; a page that throws or logs an error on the way
         fails at once, with what it said."""
         deadline = time.monotonic() + timeout
+        before = len(self.tab.errors())
         while not self.tab.evaluate(self.READY):
-            bad = self.tab.errors()
+            bad = self.tab.errors()[before:]
             if bad or time.monotonic() > deadline:
                 raise AssertionError(f"the game did not start: {bad[:3] if bad else f'not running after {timeout} s'}")
             time.sleep(0.1)
@@ -215,9 +219,6 @@ def no_errors(tab, what):
 
 def compare_bot_line(web, native):
     wrong = [f"{k} {web.get(k)} (native {native.get(k)})" for k in EXACT_FIGURES if web.get(k) != native.get(k)]
-    wp, np_ = int(web["power"]), int(native["power"])
-    if abs(wp - np_) > POWER_TOLERANCE * max(np_, 1):
-        wrong.append(f"power {wp} (native {np_}, allowed ±{POWER_TOLERANCE:.0%})")
     expect(not wrong, "the bot's level differs: " + ", ".join(wrong))
 
 
@@ -269,7 +270,8 @@ def main():
             scene_checks(checks, browser, server, native_png, out)
     finally:
         server.close()
-    print(f"web: {checks.passed} passed, {checks.failed} failed ({time.monotonic() - began:.0f} s)")
+    print(f"web test: {time.monotonic() - began:.0f} s")
+    print(f"{checks.passed} passed, {checks.failed} failed")
     return 1 if checks.failed else 0
 
 
@@ -306,20 +308,19 @@ def bot_checks(checks, browser, server, native_line, native_state, native_progre
         text = tab.wait_console(lambda t: BOT_LINE.match(t.strip()) is not None, timeout=240)
         web_line = BOT_LINE.match(text.strip()).groupdict()
         compare_bot_line(web_line, native_line)
-        # The game settles into the next level's menu before its state is read.
-        time.sleep(2.0)
         return text.strip()
 
     if not checks.run("the bot plays level 1 as the native game does", bot_level):
         return
 
     def same_state():
+        # The page stands still once the bot is done, as the native run ends there.
+        tab.wait_for(Page.STANDING, timeout=30)
         web_state = page.state()
         with open(os.path.join(out, "state-web.json"), "w") as f:
             json.dump(web_state, f, indent=2, sort_keys=True)
-        for k in ("levelInfo", "goldInfo", "collectCount", "howManyTimes", "rewardCount", "episode"):
-            expect(web_state.get(k) == native_state.get(k),
-                   f"{k} {web_state.get(k)!r} (native {native_state.get(k)!r})")
+        wrong = compare_state(web_state, native_state)
+        expect(not wrong, f"{len(wrong)} figure(s) differ: " + "; ".join(wrong[:8]))
 
     checks.run("the state after the level agrees with the native game's", same_state)
 
@@ -370,7 +371,8 @@ def scene_checks(checks, browser, server, native_png, out):
         share, mean = picture_difference(browser, out, "start-web.png", "start-native.png")
         expect(share <= SHOT_DIFFERENT_SHARE and mean <= SHOT_MEAN_ERROR,
                f"{share:.2%} of the pixels differ by more than {PIXEL_FUZZ}, mean error {mean:.2f} "
-               f"(allowed {SHOT_DIFFERENT_SHARE:.0%}, {SHOT_MEAN_ERROR})")
+               f"(allowed {SHOT_DIFFERENT_SHARE:.2%}, {SHOT_MEAN_ERROR}); the pictures: {out}/start-web.png, "
+               f"{out}/start-native.png")
         return f"{share:.3%} of the pixels off by more than {PIXEL_FUZZ}, mean error {mean:.2f}"
 
     checks.run("the start scene looks as the native one", start_scene)

@@ -255,8 +255,28 @@
     onAbort: (what) => notice('The game stopped: ' + what),
   };
 
+  // Browsers start a page's sound only within a press or a key. SDL resumes it on the
+  // first touchstart, which phones do not count (the touch's end is what counts), so the
+  // page asks again on each of these until the sound runs.
+  const resumeSound = () => {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx || ctx.state !== 'suspended') return;
+    ctx.resume().catch(() => {});
+  };
+  ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'].forEach((type) =>
+    window.addEventListener(type, resumeSound, {capture: true, passive: true}));
+
   window.addEventListener('pagehide', () => flush());
-  document.addEventListener('visibilitychange', () => { if (document.hidden) flush(); });
+  // A hidden page stops drawing (no animation frames) and goes quiet until it is back.
+  document.addEventListener('visibilitychange', () => {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (document.hidden) {
+      flush();
+      if (ctx && ctx.state === 'running') ctx.suspend().catch(() => {});
+    } else {
+      resumeSound();
+    }
+  });
   window.addEventListener('keydown', (e) => {
     if (e.key === 'F11') {
       e.preventDefault();

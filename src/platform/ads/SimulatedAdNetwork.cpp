@@ -121,7 +121,8 @@ public:
     // Under the lock.
     void schedule(double due, Step step, std::shared_ptr<Slot> slot, std::string message = {}) {
         timers.push_back({due, nextOrder++, step, std::move(slot), std::move(message)});
-        wake.notify_all();
+        // Stepped, the next advance() raises it.
+        if (clock == Clock::RealTime) wake.notify_all();
     }
     bool anyDueLocked() const {
         const double now = nowLocked();
@@ -195,17 +196,21 @@ public:
         if (clock != Clock::Stepped) return;
         std::unique_lock lock(mutex);
         if (seconds > 0) steppedNow += seconds;
+        if (!busy && !anyDueLocked()) return;
+        advancing = true;
         if (!worker.joinable()) {
             while (!stopping && raiseNextDue(lock)) {
             }
+            advancing = false;
             return;
         }
         wake.notify_all();
         settled.wait(lock, [&] { return stopping || (!busy && !anyDueLocked()); });
+        advancing = false;
     }
 
-    // Under the lock: raises the first timer that is due (the lock is let go while the
-    // event is raised). False when none is.
+    // Without the network's thread, under the lock: raises the first timer that is due
+    // (the lock is let go while the event is raised). False when none is.
     bool raiseNextDue(std::unique_lock<std::mutex>& lock) {
         auto next = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
@@ -214,6 +219,7 @@ public:
         Timer t = std::move(*next);
         timers.erase(next);
         busy = true;
+        raisingDue = t.due;
         std::function<void()> raise = apply(t);
         lock.unlock();
         if (raise) raise();
@@ -227,10 +233,23 @@ public:
         std::unique_lock lock(mutex);
         for (;;) {
             if (stopping) return;
-            if (raiseNextDue(lock)) continue;
             auto next = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
                 return a.due != b.due ? a.due < b.due : a.order < b.order;
             });
+            // Stepped, events are raised only within an advance().
+            const bool mayRaise = clock == Clock::RealTime || advancing;
+            if (mayRaise && next != timers.end() && next->due <= nowLocked()) {
+                Timer t = std::move(*next);
+                timers.erase(next);
+                busy = true;
+                raisingDue = t.due;
+                std::function<void()> raise = apply(t);
+                lock.unlock();
+                if (raise) raise();
+                lock.lock();
+                busy = false;
+                continue;
+            }
             settled.notify_all();
             if (next == timers.end() || clock == Clock::Stepped)
                 wake.wait(lock);
@@ -302,7 +321,9 @@ public:
     std::uint64_t nextOrder = 0;
     bool stopping = false;
     bool busy = false;
+    bool advancing = false;  // stepped: an advance() waits for the events due by its time
     double steppedNow = 0;
+    double raisingDue = 0;  // the due time of the event being raised
     std::optional<Show> current;
     std::mt19937_64 rng;
     std::function<void(const InitializationStatus&)> initDone;
@@ -370,6 +391,11 @@ void SimulatedAdNetwork::advance(double seconds) { core_->advance(seconds); }
 double SimulatedAdNetwork::now() const {
     std::lock_guard lock(core_->mutex);
     return core_->nowLocked();
+}
+
+double SimulatedAdNetwork::eventTime() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->raisingDue;
 }
 
 std::optional<SimulatedAdNetwork::Showing> SimulatedAdNetwork::showing() const {

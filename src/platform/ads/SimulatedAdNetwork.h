@@ -7,6 +7,9 @@
 // Two clocks: RealTime (the window: the network's thread wakes when something is due)
 // and Stepped (headless runs and tests: time moves only through advance(), which
 // returns once every event due by then has been raised, so a run repeats exactly).
+// Stepped, the thread is woken only by an advance() that makes something due: an
+// event is never raised between two advances, and a frame with nothing due costs no
+// trip to the thread.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +55,9 @@ public:
     void advance(double seconds);
     // Seconds on the network's clock.
     double now() const;
+    // For a handler on the network's thread: the time the event being raised was due,
+    // which is when the network promised it, however late its thread got to it.
+    double eventTime() const;
 
     // The ad on screen, if one is.
     struct Showing {

@@ -19,8 +19,8 @@
 
 namespace engine {
 
-// The desktop's presenting thread has no place in a page.
-class Window::Presenter {};
+// The desktop's presenting thread (WindowPresenter.cpp) has no place in a page.
+class WindowPresenter {};
 
 namespace {
 
