@@ -332,15 +332,17 @@ def bot_checks(checks, browser, server, native_line, native_state, native_progre
     checks.run("the progress file has the native game's bytes", same_progress)
 
     def reload():
-        before = page.progress()
+        # A fresh start in the same tab: what it knows comes back from IndexedDB only.
+        # (Each start writes the file again with that start's own draws, so its bytes
+        # may change; the progress in it may not.)
         tab.navigate(url(server))
         page.ready()
         time.sleep(0.5)
         s = page.state()
-        expect(s.get("levelInfo") == native_state.get("levelInfo") and s.get("goldInfo") == native_state.get("goldInfo"),
-               f"after the reload: level {s.get('levelInfo')} gold {s.get('goldInfo')}, "
-               f"kept {native_state.get('levelInfo')} {native_state.get('goldInfo')}")
-        expect(page.progress() == before, "the progress file changed on the reload")
+        kept = {k: native_state.get(k) for k in ("levelInfo", "goldInfo", "goldLevelInfo", "boxLevelInfo")}
+        now = {k: s.get(k) for k in kept}
+        expect(now == kept, f"after the reload {now}, kept {kept}")
+        expect(page.progress() is not None, "no progress file after the reload")
 
     checks.run("progress survives a reload", reload)
     checks.run("no console error or exception in the whole of it", lambda: no_errors(tab, "the page"))
