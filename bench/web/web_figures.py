@@ -2,7 +2,7 @@
 """The browser build's figures, all measured in one run, against a one-triangle SDL2 +
 WebGL2 page built from bench/web/triangle.cpp against the same SDL2 prefix:
 
-  - transfer size, gzip, of the wasm, the script and the data (and the rest of the page)
+  - transfer size, gzip -6, of the wasm, the script and the data (and the rest of the page)
   - time to the first frame in headless Chromium (WebGL2 on SwiftShader)
   - frame rate and main-thread time per frame, in the menu and in a run
 
@@ -56,16 +56,18 @@ def build_triangle(prefix, out):
     os.makedirs(out, exist_ok=True)
     env = dict(os.environ)
     env["NODE_PATH"] = (env["NODE_PATH"] + ":" if env.get("NODE_PATH") else "") + "/usr/share/nodejs"
-    flags = os.environ.get("GP_WEB_BENCH_FLAGS", "-O2").split()
+    # As the game's page is built (a Release build: -O3; its memory settings).
+    flags = os.environ.get("GP_WEB_BENCH_FLAGS", "-O3").split()
     subprocess.run(["em++", "-std=c++17", *flags, os.path.join(HERE, "triangle.cpp"),
                     f"-I{prefix}/include/SDL2", f"-L{prefix}/lib", "-lSDL2",
                     "-sMIN_WEBGL_VERSION=2", "-sMAX_WEBGL_VERSION=2", "-sMINIFY_HTML=0",
+                    "-sALLOW_MEMORY_GROWTH=1", "-sINITIAL_MEMORY=67108864",
                     "--shell-file", os.path.join(HERE, "shell.html"), "-o", os.path.join(out, "index.html")],
                    check=True, env=env)
 
 
 def transfer_sizes(folder):
-    """{kind: (raw bytes, gzip bytes)} of what a first visit downloads, gzip at level 9."""
+    """{kind: (raw bytes, gzip bytes)} of what a first visit downloads, gzip at level 6 (a common static host setting)."""
     kinds = {}
     for root, _, files in os.walk(folder):
         for name in files:
@@ -76,7 +78,7 @@ def transfer_sizes(folder):
                 kind = "page"
             raw = open(path, "rb").read()
             r, g = kinds.get(kind, (0, 0))
-            kinds[kind] = (r + len(raw), g + len(gzip.compress(raw, 9)))
+            kinds[kind] = (r + len(raw), g + len(gzip.compress(raw, 6)))
     return kinds
 
 
@@ -164,7 +166,7 @@ def main():
             tab = open_page(browser, game_srv.url + f"index.html?seed={args.seed}&autoplay=1&levels=1")
             tab.wait_for("window.__bench.firstFrame")
             try:
-                tab.wait_for("!Module.gpState().screens.mainMenuCanvas", timeout=30)
+                tab.wait_for("!Module.gpState().largePlayButton && Module.gpState().runnerPosition[2] > 1", timeout=30)
                 time.sleep(1)
             except cdp.CdpError:
                 time.sleep(4)  # no state to read: the bot is on the track by then
@@ -192,7 +194,7 @@ def table(f, args):
     total_t = sum(v[1] for v in t.values())
     ffg, fft = statistics.median(f["first_frame_ms"]["game"]), statistics.median(f["first_frame_ms"]["triangle"])
     rows = [
-        ("transfer size, gzip -9: wasm + script + data (+ page, icons, manifest, service worker)",
+        ("transfer size, gzip -6: wasm + script + data (+ page, icons, manifest, service worker)",
          f"{kb(gz(g, 'wasm'))} + {kb(gz(g, 'script'))} + {kb(gz(g, 'data'))} (+ {kb(gz(g, 'page'))}) = {kb(total_g)}",
          f"{kb(gz(t, 'wasm'))} + {kb(gz(t, 'script'))} (+ {kb(gz(t, 'page'))}) = {kb(total_t)}", "≤ 1.2 MB"),
         (f"time to the first frame, median of {args.loads} loads (range)",

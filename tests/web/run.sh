@@ -6,7 +6,7 @@
 # Ends with "N passed, N failed"; exits non-zero when a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-native=${1:-build}/src/app/glasspunch
+native=${1:-build}/bin/glasspunch
 bash tools/deps.sh --web
 bash tools/web.sh --build-only
 # Debian's python3 holds python3-websocket (a python3 earlier on PATH may not).
