@@ -93,9 +93,14 @@ def open_page(browser, url):
 
 
 def first_frame_ms(browser, url, timeout=120):
+    """(first frame, the last of the page's files in) in ms from the navigation's start."""
     tab = open_page(browser, url)
     try:
-        return tab.wait_for("window.__bench.firstFrame", timeout=timeout)
+        first = tab.wait_for("window.__bench.firstFrame", timeout=timeout)
+        files = tab.evaluate("Math.max(0, ...performance.getEntriesByType('resource')"
+                             ".filter(e => performance.now() > 0 && e.startTime < window.__bench.firstFrame)"
+                             ".map(e => e.responseEnd))")
+        return first, files
     finally:
         tab.close()
 
@@ -148,6 +153,10 @@ def main():
             for _ in range(args.loads):
                 ff["triangle"].append(first_frame_ms(browser, tri_srv.url + "index.html"))
                 ff["game"].append(first_frame_ms(browser, game_srv.url + f"index.html?seed={args.seed}"))
+            ff["game_files"] = [f for _, f in ff["game"]]
+            ff["game"] = [t for t, _ in ff["game"]]
+            ff["triangle_files"] = [f for _, f in ff["triangle"]]
+            ff["triangle"] = [t for t, _ in ff["triangle"]]
             figures["first_frame_ms"] = ff
 
             tab = open_page(browser, tri_srv.url + "index.html")
@@ -193,22 +202,25 @@ def table(f, args):
     total_g = sum(v[1] for v in g.values())
     total_t = sum(v[1] for v in t.values())
     ffg, fft = statistics.median(f["first_frame_ms"]["game"]), statistics.median(f["first_frame_ms"]["triangle"])
+    files_g = statistics.median(f["first_frame_ms"]["game_files"])
+    files_t = statistics.median(f["first_frame_ms"]["triangle_files"])
     rows = [
         ("transfer size, gzip -6: wasm + script + data (+ page, icons, manifest, service worker)",
          f"{kb(gz(g, 'wasm'))} + {kb(gz(g, 'script'))} + {kb(gz(g, 'data'))} (+ {kb(gz(g, 'page'))}) = {kb(total_g)}",
          f"{kb(gz(t, 'wasm'))} + {kb(gz(t, 'script'))} (+ {kb(gz(t, 'page'))}) = {kb(total_t)}", "≤ 1.2 MB"),
         (f"time to the first frame, median of {args.loads} loads (range)",
          f"{ffg:.0f} ms ({min(f['first_frame_ms']['game']):.0f}–{max(f['first_frame_ms']['game']):.0f}), "
-         f"{ffg / fft:.2f} × the triangle",
-         f"{fft:.0f} ms ({min(f['first_frame_ms']['triangle']):.0f}–{max(f['first_frame_ms']['triangle']):.0f})",
+         f"{ffg / fft:.2f} × the triangle; its files all in at {files_g:.0f} ms",
+         f"{fft:.0f} ms ({min(f['first_frame_ms']['triangle']):.0f}–{max(f['first_frame_ms']['triangle']):.0f}); "
+         f"files in at {files_t:.0f} ms",
          "≤ 2 × the triangle"),
     ]
     for name, key in (("main menu", "menu_frames"), ("the bot's run", "run_frames")):
         fps, med, p95, task = f[key]
-        rows.append((f"{name}: frame rate; frame callback median / 95th; main-thread time per frame",
+        rows.append((f"{name}: frame rate; frame callback median / 95th (wall); main-thread CPU per frame",
                      f"{fps:.1f} fps; {med:.1f} / {p95:.1f} ms; {task:.1f} ms", "", "60 fps in a run" if key == "run_frames" else ""))
     fps, med, p95, task = f["triangle_frames"]
-    rows.append(("the triangle page: frame rate; frame callback median / 95th; main-thread time per frame",
+    rows.append(("the triangle page: frame rate; frame callback median / 95th (wall); main-thread CPU per frame",
                  "", f"{fps:.1f} fps; {med:.2f} / {p95:.2f} ms; {task:.1f} ms", ""))
     out = ["| figure | game | one-triangle page | target |", "|---|---|---|---|"]
     out += [f"| {a} | {b} | {c} | {d} |" for a, b, c, d in rows]

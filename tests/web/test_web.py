@@ -372,10 +372,10 @@ def scene_checks(checks, browser, server, native_png, out):
         shutil.copyfile(native_png, os.path.join(out, "start-native.png"))
         share, mean = picture_difference(browser, out, "start-web.png", "start-native.png")
         expect(share <= SHOT_DIFFERENT_SHARE and mean <= SHOT_MEAN_ERROR,
-               f"{share:.2%} of the pixels differ by more than {PIXEL_FUZZ}, mean error {mean:.2f} "
+               f"{share:.2%} of the 4 x 4 squares differ by more than {PIXEL_FUZZ}, mean error {mean:.2f} "
                f"(allowed {SHOT_DIFFERENT_SHARE:.2%}, {SHOT_MEAN_ERROR}); the pictures: {out}/start-web.png, "
                f"{out}/start-native.png")
-        return f"{share:.3%} of the pixels off by more than {PIXEL_FUZZ}, mean error {mean:.2f}"
+        return f"{share:.3%} of the 4 x 4 squares off by more than {PIXEL_FUZZ}, mean error {mean:.2f}"
 
     checks.run("the start scene looks as the native one", start_scene)
 
