@@ -215,11 +215,15 @@ struct Graphics {
     std::unique_ptr<engine::Renderer> renderer;
 };
 
-std::optional<Graphics> openGraphics(const engine::WindowOptions& wo, std::string& error) {
+std::optional<Graphics> openGraphics(const Options& o, const engine::WindowOptions& wo, std::string& error) {
     Graphics g;
     g.window = engine::Window::create(wo, &error);
     if (!g.window) return std::nullopt;
-    g.renderer = engine::Renderer::create({}, &error);
+    engine::RendererOptions ro;
+    ro.path = o.renderer == "placed"      ? engine::RenderPath::Placed
+              : o.renderer == "instanced" ? engine::RenderPath::Instanced
+                                          : engine::RenderPath::Auto;
+    g.renderer = engine::Renderer::create(ro, &error);
     if (!g.renderer) return std::nullopt;
     return g;
 }
@@ -237,7 +241,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         std::string error;
         engine::WindowOptions wo;
         wo.hidden = true;
-        gfx = openGraphics(wo, error);
+        gfx = openGraphics(o, wo, error);
         if (!gfx) {
             std::fprintf(stderr, "glasspunch: %s\n", error.c_str());
             return 1;
@@ -452,7 +456,7 @@ int runGame(const Options& options) {
         if (mayHaveDisplay) {
             engine::WindowOptions hidden;
             hidden.hidden = true;  // shown once it has its place
-            if (auto gfx = openGraphics(hidden, error)) {
+            if (auto gfx = openGraphics(o, hidden, error)) {
                 // Without a display SDL may still open an invisible offscreen window: that
                 // is no place to play, so it counts as no display.
                 const char* driver = SDL_GetCurrentVideoDriver();

@@ -80,6 +80,9 @@ ParseOutcome parseOptions(int argc, char** argv, bool quiet) {
     app.add_option("--assets", o.assets, "Folder of the game's data, holding episodes/ (default: share/glasspunch beside the game's bin/ folder)");
     app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256 x 256 PNG) to this file and exit, for packaging");
     app.add_flag("--reminders", o.reminders, "List the pending reminders (channel, title, text, local fire time) and exit");
+    app.add_option("--renderer", o.renderer,
+                   "How meshes are drawn: auto (by the GL driver), placed (software rasterizers) or instanced")
+        ->check(CLI::IsMember({"auto", "placed", "instanced"}));
     app.add_option("--store", o.store, "The simulated store's review flow: ok, fail-request or fail-launch")
         ->check(CLI::IsMember({"ok", "fail-request", "fail-launch"}))
         ->capture_default_str();

@@ -27,6 +27,7 @@ struct Options {
     std::string assets;       // folder holding episodes/; default: next to the executable or the source tree
     bool reminders = false;   // list the pending reminders and exit
     std::string writeIcon;    // write the game's icon as a PNG to this file and exit
+    std::string renderer = "auto";  // how meshes are drawn: auto (by the GL driver), placed, instanced
     std::string store = "ok"; // the simulated store's answer to a review: ok, fail-request, fail-launch
     std::string ads;          // "off", or the simulated network's settings (empty: its defaults)
 };

@@ -109,6 +109,8 @@
       console.warn('glasspunch: ' + line);
       notice(line, true);
       Module.gpRefused = true;
+      const loading = document.getElementById('loading');
+      if (loading) loading.hidden = true;
     };
     Module.addRunDependency('gp-tab');
     if (navigator.locks && navigator.locks.request) {
@@ -247,7 +249,11 @@
     gpRefused: false,
     gpNotice: (text) => notice(text),
     gpFilesChanged: () => flush(),
-    gpStarted: () => { Module.gpReady = true; },
+    gpStarted: () => {
+      Module.gpReady = true;
+      const loading = document.getElementById('loading');
+      if (loading) loading.hidden = true;
+    },
     gpState: () => JSON.parse(Module.UTF8ToString(Module._gp_state_json())),
     gpRunOver: () => Module._gp_bot_finished() === 1,
     gpProgressBytes: progressBytes,

@@ -1,7 +1,5 @@
 #include "platform/render/gl/GlProgram.h"
 
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace engine::gl {
@@ -26,14 +24,6 @@ std::string infoLog(GLuint object, bool program) {
 
 GLuint compile(GLenum type, const char* source, const char* name, std::string& error) {
     GLuint shader = glCreateShader(type);
-#ifdef __EMSCRIPTEN__
-    // WebGL2 reads the same shaders as GLSL ES 3.00, with the precisions stated.
-    std::string es = source;
-    constexpr std::string_view kDesktop = "#version 330 core";
-    if (es.starts_with(kDesktop))
-        es.replace(0, kDesktop.size(), "#version 300 es\nprecision highp float;\nprecision highp int;");
-    source = es.c_str();
-#endif
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = 0;

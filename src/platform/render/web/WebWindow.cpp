@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/device/AppInfo.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Window.h"
+#include "platform/render/web/WebGlDriver.h"
 
 namespace engine {
 
@@ -29,7 +31,27 @@ SDL_Window* sdl(void* w) { return static_cast<SDL_Window*>(w); }
 constexpr const char* kCanvas = "#canvas";
 constexpr double kMaxPixelRatio = 2.0;
 
+// clang-format off
+EM_JS(char*, gpUnmaskedRenderer, (), {
+    try {
+        const gl = Module.canvas && Module.canvas.getContext("webgl2");
+        const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "";
+        return allocateUTF8(name || "");
+    } catch (e) {
+        return allocateUTF8("");
+    }
+});
+// clang-format on
+
 }  // namespace
+
+std::string webGlDriverName() {
+    char* name = gpUnmaskedRenderer();
+    std::string out = name ? name : "";
+    std::free(name);
+    return out;
+}
 
 Window::Window() = default;
 
@@ -95,11 +117,8 @@ void Window::refreshDrawableSize() {
     const int wantH = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     int canvasW = 0, canvasH = 0;
     emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
-    if (canvasW != wantW || canvasH != wantH) {
-        emscripten_set_canvas_element_size(kCanvas, wantW, wantH);
-        // Setting the canvas's size in pixels must not change its size in the page.
-        emscripten_set_element_css_size(kCanvas, cssW, cssH);
-    }
+    // Its size in the page stays the style sheet's, so that it follows the page's shape.
+    if (canvasW != wantW || canvasH != wantH) emscripten_set_canvas_element_size(kCanvas, wantW, wantH);
     drawableW_ = wantW;
     drawableH_ = wantH;
     // The pointer comes in the page's units, the window's size in SDL.
