@@ -187,8 +187,10 @@ class Browser:
 
     # --- tabs ---
 
-    def new_tab(self, url="about:blank"):
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+    def new_tab(self, url="about:blank", new_window=False):
+        """A tab, attached; in a window of its own with new_window (the browser gives a
+        window's tabs in the back one animation frame a second)."""
+        target = self.call("Target.createTarget", {"url": "about:blank", "newWindow": new_window})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         tab = Tab(self, target, session)
         self._sessions[session] = tab

@@ -2,7 +2,7 @@
 """The browser build, played in Debian's headless Chromium (WebGL2 on SwiftShader) and
 held against the native headless game of the same seed, taps and choice.
 
-  test_web.py --web build-web --native build/src/app/glasspunch [--out DIR]
+  test_web.py --web build-web --native build/bin/glasspunch [--out DIR]
 
 Prints one line per check and, last, "N passed, N failed"; exits 1 when a check failed."""
 
@@ -254,13 +254,18 @@ def main():
     checks = Checks()
     began = time.monotonic()
 
-    data = tempfile.mkdtemp(prefix="gp-web-native-")
-    lines, native_state, native_progress = native_bot(args.native, args.assets, data)
-    expect(len(lines) == 1, f"the native bot printed {len(lines)} level lines")
-    native_line = lines[0]
-    shot_data = tempfile.mkdtemp(prefix="gp-web-native-")
-    native_png = os.path.join(shot_data, "start.png")
-    native_shot(args.native, args.assets, shot_data, native_png)
+    try:
+        data = tempfile.mkdtemp(prefix="gp-web-native-")
+        lines, native_state, native_progress = native_bot(args.native, args.assets, data)
+        expect(len(lines) == 1, f"the native bot printed {len(lines)} level lines")
+        native_line = lines[0]
+        shot_data = tempfile.mkdtemp(prefix="gp-web-native-")
+        native_png = os.path.join(shot_data, "start.png")
+        native_shot(args.native, args.assets, shot_data, native_png)
+    except (OSError, subprocess.CalledProcessError, AssertionError) as e:
+        print(f"  FAIL  the native game's runs to hold the page against: {e}")
+        print("0 passed, 1 failed")
+        return 1
 
     server = cdp.StaticServer(args.web)
     try:
@@ -280,7 +285,6 @@ def bot_checks(checks, browser, server, native_line, native_state, native_progre
     the progress survives a reload."""
     tab = browser.new_tab()
     page = Page(tab)
-    result = {}
 
     def loads():
         tab.navigate(url(server, seed=SEED, autoplay=1, levels=1, taps=TAPS, choice=CHOICE))
@@ -292,13 +296,20 @@ def bot_checks(checks, browser, server, native_line, native_state, native_progre
         return
 
     def second_tab():
-        other = browser.new_tab(url(server))
+        # In a window of its own: both pages on screen, so the first one must draw on.
+        other = browser.new_tab(url(server), new_window=True)
         try:
             other.wait_for(Page.REFUSED, timeout=60)
+            time.sleep(0.5)
+            expect(not other.evaluate(Page.READY), "the second tab runs the game too")
+            said = other.evaluate("document.body.innerText")
+            expect("another tab" in said, f"the second tab does not say why it does not play: {said!r}")
             expect(tab.evaluate(Page.READY), "the first tab stopped")
             f0 = tab.evaluate(Page.FRAMES)
-            time.sleep(0.5)
-            expect(tab.evaluate(Page.FRAMES) > f0, "the first tab no longer draws")
+            try:
+                tab.wait_for(f"{Page.FRAMES} >= {f0 + 10}", timeout=10)
+            except cdp.CdpError:
+                raise AssertionError("the first tab no longer draws") from None
         finally:
             other.close()
 
