@@ -70,3 +70,15 @@ add_custom_command(OUTPUT ${GP_WEB_OUTPUT}/sw.js
   COMMENT "Stamping the service worker with this build")
 add_custom_target(gp_web_page ALL DEPENDS ${gp_page_outputs} ${GP_WEB_OUTPUT}/sw.js
   ${GP_WEB_OUTPUT}/icon-192.png ${GP_WEB_OUTPUT}/icon-512.png)
+
+# What web/compat stands in for is checked on every build, in node.
+add_executable(glasspunch_compat_check ${PROJECT_SOURCE_DIR}/web/compat/CompatCheck.cpp)
+target_link_libraries(glasspunch_compat_check PRIVATE gp_options)
+target_link_options(glasspunch_compat_check PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1)
+set_target_properties(glasspunch_compat_check PROPERTIES SUFFIX .js)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/compat-checked.stamp
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs node $<TARGET_FILE:glasspunch_compat_check>
+  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/compat-checked.stamp
+  DEPENDS glasspunch_compat_check
+  COMMENT "Checking the standard library stand-ins of web/compat")
+add_custom_target(gp_web_compat_check ALL DEPENDS ${PROJECT_BINARY_DIR}/compat-checked.stamp)

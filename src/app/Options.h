@@ -11,7 +11,7 @@ struct Options {
     int fps = 60;
     std::optional<std::uint64_t> seed;  // empty: headless runs use 1, the window a fresh seed per launch
     std::string dataDir;      // empty: the user's data directory for the game
-    double seconds = -1;      // headless: stop after this many game seconds (< 0: script end or 20 s)
+    double seconds = -1;      // stop after this many seconds of frames at normal speed (< 0: script end or 10 s)
     std::string script;
     std::string logFile;
     bool verbose = false;     // debug lines on the terminal too (warnings and errors always show)

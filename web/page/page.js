@@ -34,9 +34,18 @@
       box.hidden = false;
       if (blocking) box.className = 'blocking';
       box.textContent = box.textContent && !blocking ? box.textContent + '\n' + text : text;
+      placeControls();
     };
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', show);
     else show();
+  }
+
+  // The progress controls stand above the notice while it shows.
+  function placeControls() {
+    const box = noticeBox();
+    const controls = document.getElementById('controls');
+    if (!box || !controls) return;
+    controls.style.bottom = box.hidden || box.className === 'blocking' ? '' : (box.offsetHeight + 16) + 'px';
   }
 
   function keepNothing(why) {
@@ -200,6 +209,14 @@
   }
 
   function setUpControls() {
+    // A notice goes away when pressed (one that keeps the game from starting stays).
+    noticeBox().addEventListener('click', () => {
+      const box = noticeBox();
+      if (box.className === 'blocking') return;
+      box.hidden = true;
+      box.textContent = '';
+      placeControls();
+    });
     const menu = document.getElementById('progress-menu');
     const panel = document.getElementById('progress-panel');
     menu.addEventListener('click', () => { panel.hidden = !panel.hidden; });

@@ -137,8 +137,12 @@ int start(const char* query) {
     // The page lets one tab play (web/page/page.js); the lock also clears what a save
     // cut short left behind.
     std::string lockError;
-    if (engine::lockPersistentData(&lockError) == engine::DataLock::Unavailable)
-        engine::Log::warning("The data folder cannot be locked (" + lockError + ")");
+    if (engine::lockPersistentData(&lockError) != engine::DataLock::Taken) {
+        // As on the desktop, a game that cannot hold its data folder does not start.
+        notice("The data folder cannot be locked (" + (lockError.empty() ? std::string("it is in use") : lockError) +
+               "); the game does not start");
+        return 3;
+    }
 
     auto game = std::make_unique<WebGame>();
     game->options = o;
