@@ -157,6 +157,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 pass asan-window asan_window
 pass tsan tsan
 pass fuzz fuzz
+# The browser build, played in headless Chromium (WebGL2 on SwiftShader) against the
+# native headless game: the page, the bot's level, the start scene, touch, the progress
+# across a reload, a second tab (tests/web/run.sh builds the web build first).
+pass web bash tests/web/run.sh build
 
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
