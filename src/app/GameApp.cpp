@@ -35,9 +35,9 @@
 #include "platform/render/Window.h"
 #include "platform/store/SimulatedStore.h"
 #include "platform/ui/UISystem.h"
-#include "scene/Art.h"
 #include "scene/GameScene.h"
 #include "scene/ReminderIcons.h"
+#include "scene/art/Icon.h"
 #include "scene/art/InterfaceArt.h"
 
 namespace glasspunch {
@@ -138,7 +138,7 @@ struct DeviceServices {
 // --write-icon: the window's icon as a picture file, for the desktop entry of an install.
 int writeIcon(const std::string& path) {
     constexpr int kSize = 256;
-    const std::vector<std::uint32_t> argb = Art::makeWindowIcon(kSize);
+    const std::vector<std::uint32_t> argb = art::makeWindowIcon(kSize);
     std::vector<std::uint8_t> rgba;
     rgba.reserve(argb.size() * 4);
     for (std::uint32_t p : argb)
@@ -298,7 +298,7 @@ void placeAndShow(engine::Window& window) {
         window.setSize(place->width, place->height);
         window.setPosition(place->x, place->y);
     }
-    window.setIcon(Art::makeWindowIcon(64), 64, 64);
+    window.setIcon(art::makeWindowIcon(64), 64, 64);
     window.show();
     if (!place) return;
 
