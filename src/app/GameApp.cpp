@@ -215,6 +215,8 @@ struct Graphics {
     std::unique_ptr<engine::Renderer> renderer;
 };
 
+// The window and its renderer; empty when either fails, which has logged its one line (also
+// in error).
 std::optional<Graphics> openGraphics(const engine::WindowOptions& wo, std::string& error) {
     Graphics g;
     g.window = engine::Window::create(wo, &error);
@@ -238,10 +240,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         engine::WindowOptions wo;
         wo.hidden = true;
         gfx = openGraphics(wo, error);
-        if (!gfx) {
-            std::fprintf(stderr, "glasspunch: %s\n", error.c_str());
-            return 1;
-        }
+        if (!gfx) return 1;  // the window or the renderer has logged its one line
     }
 
     DeviceServices services(o, false);
@@ -460,6 +459,8 @@ int runGame(const Options& options) {
                     driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
                 if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, *gfx, !invisible);
                 error = "only the offscreen video driver is available";
+            } else {
+                error = "the window could not open";  // its own line is on the terminal already
             }
         }
         std::printf("glasspunch: no display (%s); running the headless demo, start scene in glasspunch-start.png\n",

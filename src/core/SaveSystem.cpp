@@ -45,7 +45,8 @@ std::string joined(const std::vector<std::string>& names) {
 std::string keepAside(const std::string& path, std::string& error) {
     std::string target;
     for (int i = 0; i < SaveSystem::kKeptCopies; ++i) {
-        target = path + ".bad" + (i == 0 ? std::string() : "." + std::to_string(i));
+        target = path + ".bad";
+        if (i > 0) target.append(".").append(std::to_string(i));
         if (!engine::nameTaken(target)) break;
     }
     if (!engine::moveFileReplacing(path, target, &error)) return {};
