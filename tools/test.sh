@@ -139,6 +139,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   pass asan ctest_pass build-asan -DCMAKE_BUILD_TYPE=Debug -DGP_SANITIZE=ON -DGP_BUILD_TESTS=ON -DGP_BUILD_BENCH=OFF -DGP_WERROR=ON
 pass tsan tsan
 pass fuzz fuzz
+# The Debian package installed into a fresh Debian 12 root (needs root and the archive):
+# GP_TEST_PACKAGE=1 bash tools/test.sh, or on its own bash packaging/test-package.sh.
+[ "${GP_TEST_PACKAGE:-0}" = 1 ] && pass package bash packaging/test-package.sh
 
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
