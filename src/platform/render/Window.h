@@ -23,6 +23,7 @@
 namespace engine {
 
 class Input;
+class WindowPresenter;
 
 // A rectangle of the desktop in screen units.
 struct ScreenRect {
@@ -114,7 +115,6 @@ public:
     bool presentsOnItsOwnThread() const { return presenter_ != nullptr; }
 
 private:
-    class Presenter;
     Window();
     void refreshDrawableSize();
     void applySwapInterval(int count);
@@ -122,7 +122,7 @@ private:
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
-    std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<WindowPresenter> presenter_;
     bool quit_ = false;
     bool minimised_ = false;
     bool fullscreen_ = false;
