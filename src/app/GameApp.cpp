@@ -309,12 +309,48 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     return 0;
 }
 
+// The window's place corrected once the window manager tells the frame it has put round
+// the window, which it does only after the window is on screen (and a desktop without a
+// window manager never does): a first-launch fit is fitted again to the real frame, and
+// the window is placed again (SDL places the inside only when it knows the frame; before,
+// the window manager may put the frame's corner there). Looked at once a frame, for the
+// first seconds; the game does not wait for it.
+class PlaceWhenFramed {
+public:
+    PlaceWhenFramed() = default;
+    PlaceWhenFramed(WindowPlace place, bool fitted)
+        : place_(place), fitted_(fitted), until_(std::chrono::steady_clock::now() + std::chrono::seconds(5)) {}
+
+    void check(engine::Window& window) {
+        if (!place_) return;
+        if (std::chrono::steady_clock::now() > until_) {
+            place_.reset();
+            return;
+        }
+        // Until the frame is told SDL may report none: only a frame that shows up counts.
+        const auto frame = window.borders();
+        if (!frame || (frame->top <= 0 && frame->left <= 0 && frame->bottom <= 0 && frame->right <= 0)) return;
+        if (fitted_) {
+            if (const auto area = window.usableArea()) {
+                place_ = firstWindowPlace(*area, *frame);
+                window.setSize(place_->width, place_->height);
+            }
+        }
+        window.setPosition(place_->x, place_->y);
+        place_.reset();
+    }
+
+private:
+    std::optional<WindowPlace> place_;
+    bool fitted_ = false;
+    std::chrono::steady_clock::time_point until_;
+};
+
 // Puts the (still hidden) window where the player left it, or at the largest portrait
-// size that fits the screen, gives it its icon and shows it. The window manager tells
-// its frame only once the window is on screen: then a first-launch fit is fitted again
-// to the real frame, and the window is placed again (SDL places the inside only when it
-// knows the frame; before, the window manager may put the frame's corner there).
-void placeAndShow(engine::Window& window) {
+// size that fits the screen, with the frame the window manager likely puts round it,
+// gives it its icon and shows it at once; the place is corrected when the real frame
+// is told.
+PlaceWhenFramed placeAndShow(engine::Window& window) {
     const engine::FrameBorders frame = window.borders().value_or(kLikelyFrame);
     std::optional<WindowPlace> place;
     if (const auto saved = loadWindowPlace(windowSettingsFile())) place = keptWindowPlace(*saved, window.usableAreas(), frame);
@@ -328,32 +364,14 @@ void placeAndShow(engine::Window& window) {
     }
     window.setIcon(Art::makeWindowIcon(64), 64, 64);
     window.show();
-    if (!place) return;
-
-    // Until the frame is told SDL may report none, which is also what a desktop without
-    // a window manager has: only a frame that shows up counts.
-    auto told = [&] {
-        const auto b = window.borders();
-        return b && (b->top > 0 || b->left > 0 || b->bottom > 0 || b->right > 0) ? b : std::nullopt;
-    };
-    for (int i = 0; i < 40 && !told(); ++i) {
-        SDL_PumpEvents();
-        SDL_Delay(5);
-    }
-    const auto real = told();
-    if (!real) return;
-    if (fitted) {
-        if (const auto area = window.usableArea()) {
-            place = firstWindowPlace(*area, *real);
-            window.setSize(place->width, place->height);
-        }
-    }
-    window.setPosition(place->x, place->y);
+    return place ? PlaceWhenFramed(*place, fitted) : PlaceWhenFramed();
 }
 
 int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool visible) {
-    placeAndShow(*gfx.window);
-    engine::Audio::openDevice();  // falls back to silence without a device
+    const auto launched = std::chrono::steady_clock::now();
+    // The sound card opens while the window is placed and the game's services start.
+    engine::Audio::startOpeningDevice();
+    PlaceWhenFramed placing = placeAndShow(*gfx.window);
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
     DeviceServices services(o, visible);
     // Every launch in the window plays differently unless a seed is asked for.
@@ -363,20 +381,31 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
     GameConfig config;
     config.assetsFolder = assets;
     config.headless = false;
+    // The game's sounds are made for the device in use (or only keep time without one).
+    engine::Audio::finishOpeningDevice();  // falls back to silence without a device
     try {
         buildGameScene(scene, config);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "glasspunch: %s\n", e.what());
+        engine::Audio::shutdown();
         return 1;
     }
     FrameStats stats;
+    bool shown = false;
     while (!gfx.window->quitRequested()) {
         if (o.seconds >= 0 && scene.time().time >= o.seconds) break;
         gfx.window->pollEvents(scene.input());
+        placing.check(*gfx.window);
         scene.frame(gfx.window->frameSeconds());
         if (gfx.window->canDraw())
             gfx.renderer->render(scene, gfx.window->drawableWidth(), gfx.window->drawableHeight());
         gfx.window->present();
+        if (!shown) {
+            shown = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
+            engine::Log::info("Start-up: the first frame is on the screen, " + std::to_string(ms.count()) +
+                              " ms after the window opened");
+        }
         if (o.stats) stats.add(gfx.window->busySeconds());
     }
     if (o.stats) std::printf("%s\n", stats.summary().c_str());
