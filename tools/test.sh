@@ -72,7 +72,7 @@ ctest_pass() {
   out=$(ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" 2>&1)
   rc=$?
   # The passing tests' lines are left out; everything else (a failure's output) is kept.
-  [ "$rc" -ne 0 ] && grep -Ev '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' <<<"$out"
+  [ "$rc" -ne 0 ] && grep -Ev '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^ +Start +[0-9]+: ' <<<"$out"
   local total failed
   total=$(grep -Eo 'tests failed out of [0-9]+' <<<"$out" | grep -Eo '[0-9]+$')
   failed=$(grep -Eo '[0-9]+ tests failed out of' <<<"$out" | grep -Eo '^[0-9]+')

@@ -135,9 +135,11 @@ std::uint64_t freshSeed() {
 // The device services of a launch: the reminders' backend (the desktop's own services
 // only in a player's visible window) with the icons it shows, and the store.
 struct DeviceServices {
-    DeviceServices(const Options& o, bool desktopSession) {
+    // The icons are written at once, or by writeIcons() later (a window writes them after
+    // its first frame: they are first needed when a reminder is scheduled, a second in).
+    DeviceServices(const Options& o, bool desktopSession, bool iconsNow = true) {
         const std::string data = engine::persistentDataPath();
-        writeReminderIcons(data);
+        if (iconsNow) writeIcons();
         engine::LocalNotifications::set(engine::openNotificationService(data, desktopSession));
         auto store = std::make_unique<engine::SimulatedStore>(
             engine::SimulatedStore::parseMode(o.store).value_or(engine::SimulatedStore::Mode::Ok));
@@ -149,6 +151,7 @@ struct DeviceServices {
         engine::LocalNotifications::set(nullptr);
         engine::Store::set(nullptr);
     }
+    void writeIcons() { writeReminderIcons(engine::persistentDataPath()); }
     DeviceServices(const DeviceServices&) = delete;
     DeviceServices& operator=(const DeviceServices&) = delete;
 };
@@ -373,7 +376,7 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
     engine::Audio::startOpeningDevice();
     PlaceWhenFramed placing = placeAndShow(*gfx.window);
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
-    DeviceServices services(o, visible);
+    DeviceServices services(o, visible, false);
     // Every launch in the window plays differently unless a seed is asked for.
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     AdsInstalled ads{installAds(o, false, seed)};
@@ -405,9 +408,11 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
             engine::Log::info("Start-up: the first frame is on the screen, " + std::to_string(ms.count()) +
                               " ms after the window opened");
+            services.writeIcons();
         }
         if (o.stats) stats.add(gfx.window->busySeconds());
     }
+    if (!shown) services.writeIcons();
     if (o.stats) std::printf("%s\n", stats.summary().c_str());
     // Remembered for the next launch (not a full-screen size).
     if (!gfx.window->fullscreen()) {
