@@ -14,7 +14,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh || exit 1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-jobs=$(nproc)
+jobs=${GP_JOBS:-$(nproc)}  # GP_JOBS: fewer build and test jobs on a shared machine
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 total_passed=0
