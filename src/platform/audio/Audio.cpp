@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <future>
-#include <thread>
 
 #include "platform/audio/MixerAudio.h"
 #include "platform/audio/NullAudio.h"
@@ -15,10 +13,11 @@ namespace {
 struct State {
     std::unique_ptr<AudioBackend> backend = std::make_unique<NullAudio>();
     unsigned generation = 1;
-    // startOpeningDevice(): the thread and the device it hands over once it is open
-    // (or not: then the device says why).
-    std::thread opener;
-    std::future<std::unique_ptr<MixerAudio>> opening;
+    // startOpeningDevice(): the thread (an SDL thread, so that SDL frees what it keeps
+    // for the thread when it ends) and the device it leaves once it is open (or not:
+    // then the device says why). Read once the thread has ended.
+    SDL_Thread* opener = nullptr;
+    std::unique_ptr<MixerAudio> opened;
 };
 
 // Set by the opening thread before it hands its device over, read after.
@@ -59,25 +58,28 @@ bool Audio::openDevice() {
 
 void Audio::startOpeningDevice() {
     State& s = state();
-    if (s.opener.joinable()) return;
-    std::promise<std::unique_ptr<MixerAudio>> answer;
-    s.opening = answer.get_future();
-    s.opener = std::thread([answer = std::move(answer)]() mutable {
-        // The audio system is held on to while the device opens: a device that fails
-        // would otherwise shut the system down at once, which waits up to a tenth of a
-        // second for SDL's watch of the sound cards to end. shutdown() lets go of it.
-        holdsAudioSystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        auto device = std::make_unique<MixerAudio>();
-        device->open();
-        answer.set_value(std::move(device));
-    });
+    if (s.opener) return;
+    s.opener = SDL_CreateThread(
+        [](void*) {
+            // The audio system is held on to while the device opens: a device that fails
+            // would otherwise shut the system down at once, which waits up to a tenth of
+            // a second for SDL's watch of the sound cards to end. shutdown() lets go of it.
+            holdsAudioSystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            auto device = std::make_unique<MixerAudio>();
+            device->open();
+            state().opened = std::move(device);
+            return 0;
+        },
+        "audio open", nullptr);
 }
 
 bool Audio::finishOpeningDevice() {
     State& s = state();
-    if (!s.opening.valid()) return openDevice();
-    std::unique_ptr<MixerAudio> device = s.opening.get();
-    if (!device->isOpen()) {
+    if (!s.opener) return openDevice();
+    SDL_WaitThread(s.opener, nullptr);
+    s.opener = nullptr;
+    std::unique_ptr<MixerAudio> device = std::move(s.opened);
+    if (device && !device->isOpen()) {
         warnUnopened(*device);
         device.reset();
     }
@@ -86,9 +88,7 @@ bool Audio::finishOpeningDevice() {
 }
 
 void Audio::shutdown() {
-    State& s = state();
-    if (s.opening.valid()) finishOpeningDevice();
-    if (s.opener.joinable()) s.opener.join();
+    if (state().opener) finishOpeningDevice();
     setBackend(nullptr);
     if (holdsAudioSystem && SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     holdsAudioSystem = false;
