@@ -8,6 +8,7 @@
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasAnchor.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UIRect.h"
@@ -115,8 +116,10 @@ AdOverlay& buildAdOverlay(engine::Scene& scene) {
     auto& overlay = root.addComponent<AdOverlay>();
     overlay.canvas = canvas;
 
-    // The ad covers the whole screen and takes every press.
-    GameObject& backdrop = widget(scene, "AdBackdrop", root, {0, 0}, {1080, 1920});
+    // The ad covers the whole window, whatever its shape, and takes every press; its bars
+    // keep to the window's corners and edges as the rest of the interface does.
+    GameObject& backdrop = scene.createObject("AdBackdrop", &root);
+    backdrop.addComponent<engine::CanvasAnchor>(Vec2{0, 0}, true);
     backdrop.addComponent<engine::Image>(nullptr, Vec4{0.05f, 0.05f, 0.09f, 1}).raycastTarget = true;
 
     // The advertised "product": a poster in the middle of the screen.
@@ -131,17 +134,25 @@ AdOverlay& buildAdOverlay(engine::Scene& scene) {
     overlay.hintText = text(scene, "Hint", poster, {0, -470}, {840, 60}, "", 40, {0.85f, 0.9f, 1.0f, 1});
 
     // Top bar: what this is on the left, the seconds left or the close button on the right.
-    GameObject& badge = widget(scene, "AdBadge", root, {-330, 850}, {360, 110});
+    const auto corner = [&](const char* name, Vec2 anchor) -> GameObject& {
+        GameObject& o = scene.createObject(name, &root);
+        o.addComponent<engine::CanvasAnchor>(anchor);
+        return o;
+    };
+    GameObject& topLeft = corner("TopLeft", {-1, 1});
+    GameObject& topRight = corner("TopRight", {1, 1});
+    GameObject& bottom = corner("Bottom", {0, -1});
+    GameObject& badge = widget(scene, "AdBadge", topLeft, {-330, 850}, {360, 110});
     badge.addComponent<engine::Image>(engine::Sprite::make("panel"), Vec4{1.0f, 0.80f, 0.20f, 1});
     overlay.titleText = text(scene, "adTitle", badge, {0, 0}, {330, 90}, "Ad", 46, {0.1f, 0.1f, 0.2f, 1});
     overlay.titleText->outlineColor = {0, 0, 0, 0};
 
-    GameObject& count = widget(scene, "AdCountdown", root, {430, 850}, {130, 130});
+    GameObject& count = widget(scene, "AdCountdown", topRight, {430, 850}, {130, 130});
     count.addComponent<engine::Image>(engine::Sprite::make("round"), Vec4{0.0f, 0.0f, 0.0f, 0.55f});
     overlay.countdownText = text(scene, "adCountdownTMP", count, {0, 0}, {120, 110}, "5", 76);
     overlay.countdown = count;
 
-    GameObject& close = widget(scene, "adCloseButton", root, {430, 850}, {130, 130});
+    GameObject& close = widget(scene, "adCloseButton", topRight, {430, 850}, {130, 130});
     close.addComponent<engine::Image>(engine::Sprite::make("round"), Vec4{1, 1, 1, 0.92f});
     close.addComponent<engine::Button>().addListener([o = engine::Ref<AdOverlay>(overlay)] {
         if (o) o->CloseButton();
@@ -151,7 +162,7 @@ AdOverlay& buildAdOverlay(engine::Scene& scene) {
     overlay.closeButton = close;
 
     // The moment the reward is earned.
-    GameObject& earned = widget(scene, "adRewardEarned", root, {0, -700}, {760, 150});
+    GameObject& earned = widget(scene, "adRewardEarned", bottom, {0, -700}, {760, 150});
     earned.addComponent<engine::Image>(engine::Sprite::make("button"), Vec4{0.30f, 0.84f, 0.36f, 1});
     GameObject& coin = widget(scene, "Coin", earned, {-290, 6}, {100, 100});
     coin.addComponent<engine::Image>(engine::Sprite::make("coin"));
@@ -160,7 +171,7 @@ AdOverlay& buildAdOverlay(engine::Scene& scene) {
     overlay.rewardEarned = earned;
 
     // How far the ad has played.
-    GameObject& bar = widget(scene, "AdProgress", root, {0, -880}, {960, 22});
+    GameObject& bar = widget(scene, "AdProgress", bottom, {0, -880}, {960, 22});
     bar.addComponent<engine::Image>(nullptr, Vec4{1, 1, 1, 0.25f});
     GameObject& fill = widget(scene, "Fill", bar, {-480, 0}, {960, 22}, {0, 0.5f});
     fill.addComponent<engine::Image>(nullptr, Vec4{1.0f, 0.80f, 0.20f, 1});

@@ -1,9 +1,11 @@
 #include "scene/Interface.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/GameManager.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/tween/Tween.h"
@@ -15,7 +17,9 @@
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UILayout.h"
 #include "platform/ui/UIRect.h"
+#include "scene/ButtonRow.h"
 #include "services/SoundManager.h"
 #include "ui/AnimationManager.h"
 #include "ui/UIManager.h"
@@ -171,6 +175,28 @@ GameObject& tapGlow(Scene& scene, GameObject& camera) {
     return o;
 }
 
+// Keeps an object with a button that slides out of view: it moves sideways as the
+// button does, and rises out of the top edge as the button leaves its place at the menu
+// (x -500) for its place beyond the window's edge (x -1000).
+class FollowSlide : public engine::Behaviour<FollowSlide> {
+public:
+    engine::Ref<GameObject> leader;
+    float restX = -500, goneX = -1000;  // the leader's places at the menu and out of view
+    float rise = 700;                   // how far the follower rises with it
+
+protected:
+    void awake() override { rest_ = gameObject().localPosition(); }
+    void lateUpdate() override {
+        if (!leader) return;
+        const float x = leader->localPosition().x;
+        const float away = std::clamp((restX - x) / (restX - goneX), 0.0f, 1.0f);
+        gameObject().setLocalPosition({rest_.x + (x - restX), rest_.y + rise * away, rest_.z});
+    }
+
+private:
+    Vec3 rest_{0, 0, 0};
+};
+
 // --- the layers ------------------------------------------------------------------------------
 struct Built {
     UIManager& ui;
@@ -285,9 +311,15 @@ void buildMainMenu(Scene& scene, Built& b) {
     anim.buyingGoldButton = gold;
     ui.LevelUpPriceList = kPrices;
 
-    // The settings panel, dropping out of the top edge below the settings button.
-    GameObject& holder = scene.createObject("SettingsPanelHolder", &topLeft);
+    // The settings panel, dropping out of the top edge below the settings button. It is
+    // built last so that it lies over the rest of the display (the level label, the gold
+    // counter) wherever it slides, and it keeps to the settings button: when the button
+    // slides out for a run the panel, open or closed, leaves the screen with it, and it
+    // comes back with it at the next menu.
+    GameObject& panelCorner = edge(scene, "SettingsPanelCorner", root, {-1, 1});
+    GameObject& holder = scene.createObject("SettingsPanelHolder", &panelCorner);
     holder.setLocalPosition({-170, 640, 0});
+    holder.addComponent<FollowSlide>().leader = settings;
     GameObject& panel = widget(scene, "buttons", holder, {0, 500}, {680, 210});
     image(panel, "panel", kPanelBlue);
     anim.buttons = panel;
@@ -360,12 +392,20 @@ void buildTapScreen(Scene& scene, Built& b, GameObject& camera) {
 
     GameObject& clock = widget(scene, "clockImage", root, {0, 392}, {210, 210});
     image(clock, "clock");
-    b.ui.timeTMP = label(scene, "timeTMP", clock, {0, -185}, {240, 150}, "3", 140);
+    // The seconds left read as the clock's own: a dark digit on its face, pulsing with it.
+    engine::ScreenText& seconds = label(scene, "timeTMP", clock, {0, -14}, {120, 110}, "3", 96, kInk);
+    seconds.outlineColor = {1, 1, 1, 0.9f};
+    seconds.outlineWidth = 5;
+    b.ui.timeTMP = seconds;
     b.anim.clockImage = clock;
     b.ui.clockObj = clock;
 
+    // The tap count, big and yellow over a "TAPS" tag, high above the giant's face and
+    // well apart from the clock (the holder keeps its place for the slide-away).
     GameObject& click = widget(scene, "clickObj", root, {98, -79}, {360, 200});
-    b.ui.clickTMP = label(scene, "clickTMP", click, {0, 0}, {340, 190}, "0", 170, kCoinYellow);
+    GameObject& count = widget(scene, "TapCount", click, {-98, 800}, {420, 260});
+    label(scene, "TapsTag", count, {0, -112}, {260, 60}, "TAPS", 50, kTapPink);
+    b.ui.clickTMP = label(scene, "clickTMP", count, {0, 16}, {400, 170}, "0", 160, kCoinYellow);
     b.anim.clickObj = click;
 
     b.ui.boxParticle = tapGlow(scene, camera);
@@ -385,12 +425,22 @@ void buildGameEnd(Scene& scene, Built& b) {
     rewardButton.addListener([u = b.uiRef] {
         if (u) u->RewardButton();
     });
+    // Ad sign, "x3", coin and amount side by side, shrinking together for a long amount.
     GameObject& ad = widget(scene, "AdIcon", reward, {-218, 12}, {120, 96});
     image(ad, "ad", {0.98f, 0.45f, 0.30f, 1});
-    label(scene, "Times", reward, {-102, 12}, {120, 100}, "x3", 78);
+    engine::ScreenText& times = label(scene, "Times", reward, {-102, 12}, {120, 100}, "x3", 78);
     GameObject& rewardCoin = widget(scene, "Coin", reward, {16, 12}, {82, 82});
     image(rewardCoin, "coin");
     b.ui.rewardTMP = label(scene, "rewardTMP", reward, {160, 12}, {220, 110}, "0", 84);
+    auto& rewardRow = reward.addComponent<ButtonRow>();
+    rewardRow.pieces = {{engine::Ref<GameObject>(ad), {120, 96}},
+                        {engine::Ref<GameObject>(times.gameObject()), {0, 100}, 78},
+                        {engine::Ref<GameObject>(rewardCoin), {82, 82}},
+                        {engine::Ref<GameObject>(b.ui.rewardTMP->gameObject()), {0, 110}, 84}};
+    rewardRow.room = 560;
+    rewardRow.gap = 14;
+    rewardRow.y = 12;
+    rewardRow.layOut();
     rewardButton.addListener([a = b.animRef, target = engine::Ref<GameObject>(reward)] {
         if (a) a->GeneralButtonClick(target);
     });
@@ -398,16 +448,24 @@ void buildGameEnd(Scene& scene, Built& b) {
     b.anim.rewardButton = reward;
 
     // The plain reward, below it; shown a little later by the level-end animation.
-    GameObject& collect = widget(scene, "collectButton", root, {0, -20}, {440, 130});
+    GameObject& collect = widget(scene, "collectButton", root, {0, -20}, {560, 140});
     image(collect, "button", {0.62f, 0.66f, 0.80f, 1});
     engine::Button& collectButton = button(collect);
     collectButton.addListener([u = b.uiRef] {
         if (u) u->CollectButton();
     });
-    label(scene, "Caption", collect, {-64, 6}, {260, 90}, "COLLECT", 52);
-    GameObject& collectCoin = widget(scene, "Coin", collect, {96, 6}, {52, 52});
+    engine::ScreenText& collectCaption = label(scene, "Caption", collect, {-64, 6}, {260, 90}, "COLLECT", 52);
+    GameObject& collectCoin = widget(scene, "Coin", collect, {96, 6}, {56, 56});
     image(collectCoin, "coin");
-    b.ui.collectTMP = label(scene, "collectTMP", collect, {166, 6}, {110, 80}, "0", 46);
+    b.ui.collectTMP = label(scene, "collectTMP", collect, {166, 6}, {110, 80}, "0", 52);
+    auto& collectRow = collect.addComponent<ButtonRow>();
+    collectRow.pieces = {{engine::Ref<GameObject>(collectCaption.gameObject()), {0, 90}, 52},
+                         {engine::Ref<GameObject>(collectCoin), {56, 56}},
+                         {engine::Ref<GameObject>(b.ui.collectTMP->gameObject()), {0, 80}, 52}};
+    collectRow.room = 500;
+    collectRow.gap = 12;
+    collectRow.y = 6;
+    collectRow.layOut();
     collectButton.addListener([a = b.animRef, target = engine::Ref<GameObject>(collect)] {
         if (a) a->GeneralButtonClick(target);
     });
@@ -461,6 +519,15 @@ void buildNoAdNote(Scene& scene, Built& b) {
     label(scene, "noAdTMP", pill, {40, 4}, {500, 80}, "No ad available", 50);
 }
 
+// The veil over the swap of levels after a coin flight: the sky's light, over every
+// layer but the ad's, at alpha 0 until the flight lifts it; it never takes a press.
+void buildLevelVeil(Scene& scene, Built& b) {
+    engine::Canvas& canvas = layer(scene, "levelVeilCanvas", 60, true, 0.0f);
+    GameObject& cover = edge(scene, "Veil", canvas.gameObject(), {0, 0}, true);
+    image(cover, "", {0.98f, 0.96f, 0.93f, 1});
+    b.anim.levelVeil = canvas.gameObject();
+}
+
 void buildEffects(Scene& scene, Built& b, GameObject& camera) {
     b.ui.punchLevelUpParticle = sparkBurst(scene, camera, "punchLevelUpParticle", {-246, -470}, {1.0f, 0.55f, 0.12f, 1});
     b.ui.goldLevelUpParticle = sparkBurst(scene, camera, "goldLevelUpParticle", {246, -470}, {1.0f, 0.82f, 0.15f, 1});
@@ -490,6 +557,7 @@ void buildInterface(Scene& scene, GameObject& camera) {
     buildGameEnd(scene, b);
     buildFailed(scene, b);
     buildNoAdNote(scene, b);
+    buildLevelVeil(scene, b);
     buildEffects(scene, b, camera);
 }
 
@@ -513,9 +581,20 @@ nlohmann::json interfaceStateJson(const Scene& scene) {
     state["screenAlpha"] = {{"holdMoveCanvas", alpha(ui->holdMoveCanvas)},
                             {"failedCanvas", alpha(ui->failedCanvas)},
                             {"gameEndCanvas", alpha(ui->gameEndCanvas)}};
+    if (anim->levelVeil)
+        if (const auto* veil = anim->levelVeil->getComponent<engine::CanvasGroup>()) state["levelVeil"] = veil->alpha;
     state["largePlayButton"] = ui->largePlayButton && ui->largePlayButton->activeInHierarchy();
     state["comingButton"] = anim->comingButton;
     state["openSettings"] = anim->openSettings;
+    // The panel is drawn and some of it lies in the window.
+    bool panelOnScreen = false;
+    if (anim->buttons && engine::isOnShownCanvas(*anim->buttons) && anim->buttons->activeInHierarchy()) {
+        const engine::CanvasRect r = engine::canvasRect(*anim->buttons);
+        const engine::Input& input = const_cast<Scene&>(scene).input();
+        const Vec2 half = engine::visibleCanvasHalf(input.screenWidth(), input.screenHeight());
+        panelOnScreen = r.max.x > -half.x && r.min.x < half.x && r.max.y > -half.y && r.min.y < half.y;
+    }
+    state["settingsPanelOnScreen"] = panelOnScreen;
     state["adsBoxActive"] = anim->adsBoxActive;
     state["adsGoldActive"] = anim->adsGoldActive;
     state["clickCount"] = ui->clickCount;

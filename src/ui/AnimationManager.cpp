@@ -1,5 +1,6 @@
 #include "ui/AnimationManager.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/GameManager.h"
@@ -8,6 +9,8 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UITween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
@@ -216,7 +219,14 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     }
     co_await engine::WaitForSeconds(0.2f);
 
+    bool veiled = false;
     for (std::size_t i = 0; i < coinList.size(); ++i) {
+        // The veil rises over the last two coins' waits, so that it covers the window by
+        // the time the level reset and the next level begin.
+        if (i + 2 == coinList.size()) {
+            veilTheSwap();
+            veiled = true;
+        }
         if (engine::Ref<SoundManager> sound = SoundManager::Instance()) sound->CoinSoundFunc();
         if (coinList[i] && coinGoTransform) {
             GameObject& coin = *coinList[i];
@@ -231,6 +241,7 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
     // import builds the level.
     if (engine::Ref<UIManager> ui = UIManager::Instance(); ui && ui->playerPreferences.levelInfo == 2)
         if (engine::Ref<RateUsManager> rate = RateUsManager::Instance()) startRoutine(rate->RequestReviews());
+    if (!veiled) veilTheSwap();
     if (engine::Ref<GameManager> game = GameManager::Instance()) {
         startRoutine(game->GameReset());
         startRoutine(game->NewLevelImport());
@@ -244,6 +255,27 @@ engine::Routine AnimationManager::CoinAnimation(bool reward) {
         if (ui->collectButton) ui->collectButton->setInteractable(true);
         if (ui->rewardButton) ui->rewardButton->setInteractable(true);
     }
+}
+
+void AnimationManager::veilTheSwap() {
+    if (!levelVeil) return;
+    auto* group = levelVeil->getComponent<engine::CanvasGroup>();
+    if (!group) return;
+    Tween::cancel(*levelVeil);
+    // Up, held over the reset and the swap of levels, then down.
+    engine::Ref<engine::CanvasGroup> veil(*group);
+    const float total = kVeilRise + kVeilHold + kVeilFall;
+    Tween::value(*levelVeil, 0.0f, 1.0f, total, [veil, total](float share) {
+        if (!veil) return;
+        if (share >= 1.0f) {
+            veil->alpha = 0;
+            return;
+        }
+        const float t = share * total;
+        const float up = std::min(t / kVeilRise, 1.0f);
+        const float down = std::clamp((t - kVeilRise - kVeilHold) / kVeilFall, 0.0f, 1.0f);
+        veil->alpha = up * (1.0f - down) * (1.0f - down);  // the fall eases out
+    });
 }
 
 void AnimationManager::SettingsButtonAnimation() {

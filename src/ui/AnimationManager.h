@@ -44,6 +44,14 @@ public:
     bool openSettings = false;
     engine::Ref<engine::GameObject> settingsIcon;  // spins when the panel opens or closes
     engine::Ref<engine::GameObject> buttons;       // the settings panel: closed at y 500, open at y 0
+    // A veil over the whole window (a canvas group at alpha 0) that the coin flight draws
+    // for a moment where the won level gives way to the next, so that the swap is no cut.
+    engine::Ref<engine::GameObject> levelVeil;
+    // Seconds to cover (over the last two coins' waits), to stay over the level reset and
+    // the swap of levels (0.1 s after the flight), and to clear.
+    static constexpr float kVeilRise = 0.1f;
+    static constexpr float kVeilHold = 0.2f;
+    static constexpr float kVeilFall = 0.35f;
 
     // A pressed button's wobble, with the click sound.
     void GeneralButtonClick(engine::Ref<engine::GameObject> buttonClickAnim);
@@ -79,6 +87,8 @@ public:
     void SettingsButtonAnimation();
 
 private:
+    // Lifts the level veil over the swap of levels and clears it again.
+    void veilTheSwap();
     // Pulses the button of an upgrade (a row of kUpgrades, Upgrades.h), then `then`.
     void pulse(std::size_t upgrade, std::function<void()> then);
 

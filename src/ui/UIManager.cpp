@@ -59,6 +59,15 @@ int wholeGold(float amount) {
     return static_cast<int>(amount);
 }
 
+// The amount a count-up from one balance to another shows at a share of its way: whole
+// gold, never beyond the end, the end itself once the share is full.
+int countUpStep(int from, int to, float share) {
+    if (!(share > 0.0f)) return from;
+    if (share >= 1.0f) return to;
+    const long long step = static_cast<long long>(static_cast<double>(static_cast<long long>(to) - from) * share);
+    return static_cast<int>(std::clamp<long long>(from + step, std::min(from, to), std::max(from, to)));
+}
+
 int addGold(int balance, int amount) {
     const long long sum = static_cast<long long>(balance) + amount;
     return sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
@@ -448,9 +457,12 @@ bool UIManager::CreditReward(int amount, float delay) {
     gold = to;
     if (goldTMP) {
         engine::Ref<engine::ScreenText> label = goldTMP;
-        engine::Tween::value(goldTMP->gameObject(), static_cast<float>(from), static_cast<float>(to), 0.7f,
-                             [label](float value) {
-                                 if (label) label->text = NumberFormat::grouped(wholeGold(value));
+        // The tween runs over the share of the way (0 to 1), and the shown amount is worked
+        // out from it in whole gold: a float holds every whole number only up to 2^24, so
+        // tweening the balance itself would end a few coins off the credited one.
+        engine::Tween::value(goldTMP->gameObject(), 0.0f, 1.0f, 0.7f,
+                             [label, from, to](float share) {
+                                 if (label) label->text = NumberFormat::grouped(countUpStep(from, to, share));
                              })
             .setDelay(delay);
     }

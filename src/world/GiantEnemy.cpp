@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Shatter.h"
+#include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "services/SoundManager.h"
 #include "ui/UIManager.h"
@@ -46,10 +47,32 @@ void GiantEnemy::onTriggerEnter(engine::Collider& other) {
             body->velocity = {0, 0, 0};
         }
         if (giantAnimator) giantAnimator->setTrigger(AnimatorParameters::Die);
+        showLandedMultiplier(object);
         engine::Ref<UIManager> ui = UIManager::Instance();
         if (!ui) return;
         if (ui->windlessGiant) ui->windlessGiant->stop();
         if (windParticle) windParticle->stop();
         startRoutine(ui->GameEndAnimation());
     }
+}
+
+// The multiplier the fall reached, on the pane the giant lies on: drawn over everything
+// (the giant sprawled across it, the frames of the panes below) for as long as the
+// camera looks down the column, then back in the world's depth as the camera leaves for
+// the ring.
+void GiantEnemy::showLandedMultiplier(engine::GameObject& pane) {
+    if (pane.childCount() == 0) return;
+    engine::GameObject& holder = pane.child(0);
+    auto* label = holder.getComponent<engine::TextLabel>();
+    if (!label) return;
+    const bool depthTest = label->depthTest;
+    const int order = label->sortingOrder;
+    label->depthTest = false;
+    label->sortingOrder = kLandedLabelOrder;
+    engine::Ref<engine::TextLabel> ref(*label);
+    engine::Tween::value(holder, 0.0f, 1.0f, kLandedLabelSeconds, [](float) {}).setOnComplete([ref, depthTest, order] {
+        if (!ref) return;
+        ref->depthTest = depthTest;
+        ref->sortingOrder = order;
+    });
 }

@@ -3,6 +3,7 @@
 #include "AdsFixture.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/engine/Input.h"
+#include "platform/ui/UILayout.h"
 #include "scene/AdOverlay.h"
 
 namespace {
@@ -109,4 +110,43 @@ TEST_F(AdOverlayTest, TheSecondLevelEndShowsTheInterstitialOverTheFailScreen) {
     EXPECT_FALSE(overlay().paused());
     EXPECT_EQ(scene->time().timeScale, 1.0f);
     EXPECT_TRUE(tap("restartButton")) << "the fail screen answers again";
+}
+
+// The ad fills the window at every shape: nothing of the paused game shows beside it,
+// and its bars stay in view at the window's edges.
+TEST_F(AdOverlayTest, TheAdCoversTheWholeWindowAtEveryShape) {
+    build();
+    step(40);
+    ui().GameFailed();
+    ui().RestartButton();
+    step(60);
+    ui().GameFailed();
+    step();
+    ASSERT_TRUE(overlay().paused());
+    const struct {
+        int width, height;
+    } windows[] = {{1080, 1920}, {1080, 1440}, {1920, 1080}, {900, 2100}, {2560, 600}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << w.width << " x " << w.height);
+        scene->input().setScreenSize(w.width, w.height);
+        step();
+        const engine::Vec2 half = engine::visibleCanvasHalf(w.width, w.height);
+        engine::GameObject& root = overlay().canvas->gameObject();
+        engine::GameObject* backdrop = nullptr;
+        for (int i = 0; i < root.childCount(); ++i)
+            if (root.child(i).name == "AdBackdrop") backdrop = &root.child(i);
+        ASSERT_TRUE(backdrop);
+        const engine::CanvasRect cover = engine::canvasRect(*backdrop);
+        EXPECT_LE(cover.min.x, -half.x + 0.5f);
+        EXPECT_GE(cover.max.x, half.x - 0.5f);
+        EXPECT_LE(cover.min.y, -half.y + 0.5f);
+        EXPECT_GE(cover.max.y, half.y - 0.5f);
+        for (engine::GameObject* bar : {&*overlay().countdown, &overlay().titleText->gameObject()}) {
+            const engine::CanvasRect r = engine::canvasRect(*bar);
+            EXPECT_GE(r.min.x, -half.x);
+            EXPECT_LE(r.max.x, half.x);
+            EXPECT_LE(r.max.y, half.y);
+            EXPECT_GT(r.max.y, half.y - 200) << "at the window's top";
+        }
+    }
 }

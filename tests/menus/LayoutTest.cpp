@@ -2,7 +2,12 @@
 // closed panels and slid-out buttons out of view, nothing overlapping.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MenuFixture.h"
+#include "core/NumberFormat.h"
+#include "platform/render/FontAtlas.h"
+#include "scene/ButtonRow.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/UISystem.h"
 
@@ -90,6 +95,83 @@ TEST_F(LayoutTest, EveryWindowShapeKeepsTheDisplayAtItsCornersAndHiddenThingsOut
         EXPECT_TRUE(outside(engine::canvasRect(*anim().buyingGoldButton), half));
         EXPECT_TRUE(outside(engine::canvasRect(*anim().buttons), half));
     }
+}
+
+// The level-end buttons with every length of amount: the icons, "x3", "COLLECT" and the
+// amount never cover one another, stay on the button, and the font draws each text
+// within the width laid out for it (so it shrinks with the icons, not on its own).
+TEST_F(LayoutTest, TheLevelEndButtonsFitEveryAmount) {
+    std::string error;
+    auto font = engine::FontAtlas::open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
+    ASSERT_TRUE(font) << error;
+    launchToMenu();
+    anim().collectButton->setActive(true);  // as the level end shows it
+    const int amounts[] = {0, 7, 999, 1000, 19485, 100000074, 157403417, std::numeric_limits<int>::max()};
+    for (const int amount : amounts) {
+        SCOPED_TRACE(amount);
+        ui().rewardTMP->text = NumberFormat::grouped(amount);
+        ui().collectTMP->text = NumberFormat::grouped(amount);
+        frames(1);
+        for (GameObject* button : {&*anim().rewardButton, &*anim().collectButton}) {
+            SCOPED_TRACE(button->name);
+            const auto* row = button->getComponent<ButtonRow>();
+            ASSERT_TRUE(row);
+            EXPECT_GE(row->shrink(), 0.55f) << "still readable on a phone";
+            const CanvasRect face = engine::canvasRect(*button);
+            std::vector<CanvasRect> rects;
+            for (const ButtonRow::Piece& piece : row->pieces) {
+                const CanvasRect r = engine::canvasRect(*piece.object);
+                EXPECT_GE(r.min.x, face.min.x + 10) << piece.object->name;
+                EXPECT_LE(r.max.x, face.max.x - 10) << piece.object->name;
+                EXPECT_GE(r.min.y, face.min.y) << piece.object->name;
+                EXPECT_LE(r.max.y, face.max.y) << piece.object->name;
+                if (const auto* text = piece.object->getComponent<engine::ScreenText>()) {
+                    const float drawn = font->measure(engine::decodeUtf8(text->text), text->bold) * text->fontSize /
+                                        font->lineHeight();
+                    EXPECT_LE(drawn, r.size().x) << text->text << " would be squeezed on its own";
+                    EXPECT_GT(drawn, r.size().x * 0.75f) << text->text << " has room it does not use";
+                }
+                for (const CanvasRect& other : rects) EXPECT_FALSE(overlap(r, other)) << piece.object->name;
+                rects.push_back(r);
+            }
+        }
+    }
+}
+
+// An open settings panel leaves with the settings button for the run (still open: play
+// does not close it), stays out of the way of the fail screen, and comes back with the
+// menu; it lies over the display it crosses while it slides.
+TEST_F(LayoutTest, AnOpenSettingsPanelLeavesAndComesBackWithTheMenu) {
+    for (const auto& [width, height] : {std::pair{1080, 1920}, {1920, 1080}, {900, 2100}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        launch();
+        scene->input().setScreenSize(width, height);
+        seconds(0.6f);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], false) << "closed";
+        ASSERT_TRUE(tap("settingsButton"));
+        seconds(0.6f);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], true);
+
+        ASSERT_TRUE(tap("largePlayButton"));
+        seconds(1.0f);
+        EXPECT_TRUE(anim().openSettings) << "play does not close the panel";
+        EXPECT_EQ(state()["settingsPanelOnScreen"], false) << "out of view for the run";
+        ui().GameFailed();
+        seconds(0.6f);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], false) << "nor over the fail screen";
+
+        ASSERT_TRUE(tap("restartButton"));
+        seconds(1.5f);
+        ASSERT_TRUE(anim().comingButton);
+        EXPECT_EQ(state()["settingsPanelOnScreen"], true) << "back, still open, with the menu";
+        EXPECT_TRUE(tap("musicToggle"));
+    }
+    // Drawn after the level label and the gold counter, in the layer's order.
+    GameObject& root = ui().mainMenuCanvas->gameObject();
+    GameObject* corner = anim().buttons->parent()->parent();
+    EXPECT_EQ(corner->parent(), &root);
+    EXPECT_EQ(&root.child(root.childCount() - 1), corner);
 }
 
 }  // namespace

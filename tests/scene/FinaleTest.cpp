@@ -24,7 +24,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/UISystem.h"
+#include "RenderFixture.h"
 #include "SceneFixture.h"
+#include "platform/ui/UILayout.h"
 #include "services/ADManager.h"
 #include "services/SoundManager.h"
 #include "ui/AnimationManager.h"
@@ -305,6 +307,40 @@ TEST_F(FinaleTest, TheGiantBreaksThePanesAndLandsOnTheFirstSolidOne) {
     }
 }
 
+// The multiplier on the pane the giant lies on stays readable: over the giant and the
+// frames below while the camera looks down the column, back in depth when it leaves.
+TEST_F(FinaleTest, TheLandedPanesMultiplierStaysInViewUntilTheCameraLeaves) {
+    for (const int taps : {0, 12}) {
+        SCOPED_TRACE(taps);
+        reachTapScreen(50);
+        for (int i = 0; i < taps; ++i) tap();
+        engine::Rigidbody& body = *giant().getComponent<engine::Rigidbody>();
+        while (!(brokenPanes() > 0 && body.velocity == Vec3(0, 0, 0))) frames(1);
+        engine::TextLabel* landed = nullptr;
+        for (const auto& pane : glasses().glasses)
+            if (pane && !pane->pendingDestroy() && pane->compareTag(Tags::floor)) {
+                landed = pane->child(0).getComponent<engine::TextLabel>();
+                break;
+            }
+        ASSERT_TRUE(landed);
+        EXPECT_FALSE(landed->text.empty());
+        EXPECT_FALSE(landed->depthTest) << "drawn over the giant lying on it";
+        for (const auto& pane : glasses().glasses) {
+            if (!pane || pane->pendingDestroy()) continue;
+            for (int i = 0; i < pane->childCount(); ++i) {
+                if (const auto* frame = pane->child(i).getComponent<engine::MeshRenderer>()) {
+                    EXPECT_LT(frame->sortingOrder, landed->sortingOrder) << "and over every frame";
+                }
+            }
+        }
+        seconds(1.3f);
+        EXPECT_FALSE(landed->depthTest) << "while the camera is on the column";
+        seconds(0.3f);
+        EXPECT_TRUE(landed->depthTest) << "and in depth again once it has left";
+        EXPECT_EQ(game().mainCamera->parent(), &game().cameraParent->gameObject());
+    }
+}
+
 // --- the level end ----------------------------------------------------------------------
 
 TEST_F(FinaleTest, TheRewardRule) {
@@ -435,6 +471,33 @@ TEST_F(FinaleTest, AHugeRewardHoldsAtTheLargestGold) {
     EXPECT_EQ(ui().goldTMP->text, "2,147,483,647");
 }
 
+// Above 2^24 a float no longer holds every whole number: the count-up still climbs in
+// whole gold, never past the credited balance, and ends on it exactly.
+TEST_F(FinaleTest, CountUpsEndOnTheCreditedBalance) {
+    const int balances[] = {0, 16777215, 99999999, 157403300, std::numeric_limits<int>::max() - 100000};
+    for (const int start : balances) {
+        SCOPED_TRACE(start);
+        PlayerData stored;
+        stored.goldInfo = start;
+        storeRecord(stored);
+        reachLevelEnd(53);
+        const int credited = prefs().goldInfo + ui().collectCount;
+        ui().CollectButton();
+        ASSERT_EQ(prefs().goldInfo, credited);
+        long long last = start;
+        for (int i = 0; i < 60 * 2; ++i) {
+            frames(1);
+            std::string digits = ui().goldTMP->text;
+            std::erase(digits, ',');
+            const long long shown = std::stoll(digits);
+            EXPECT_GE(shown, last) << "the count never goes back";
+            EXPECT_LE(shown, credited) << "and never passes the balance";
+            last = shown;
+        }
+        EXPECT_EQ(ui().goldTMP->text, NumberFormat::grouped(credited));
+    }
+}
+
 TEST_F(FinaleTest, TheCoinFlightClosesTheLevelAndStartsTheNext) {
     reachLevelEnd(50);
     const int level = prefs().levelInfo;
@@ -452,6 +515,64 @@ TEST_F(FinaleTest, TheCoinFlightClosesTheLevelAndStartsTheNext) {
     EXPECT_TRUE(ui().collectButton->isInteractable());
     EXPECT_TRUE(ui().rewardButton->isInteractable());
     EXPECT_EQ(game().giantTransform.get(), &giant()) << "the new level's giant is bound";
+}
+
+// The swap of levels after the coin flight happens under a veil: the old track gives way
+// to the new one while the veil covers the window, and the veil clears at once after.
+TEST_F(FinaleTest, TheNextLevelComesInUnderAShortVeil) {
+    reachLevelEnd(50);
+    const auto veil = [&] { return state()["levelVeil"].get<float>(); };
+    EXPECT_EQ(veil(), 0.0f);
+    engine::GameObject* level = game().splineLevel.get();
+    ui().CollectButton();
+    float atSwap = -1, atMenu = -1;
+    for (int i = 0; i < 60 * 5 && atSwap < 0; ++i) {
+        frames(1);
+        if (atMenu < 0 && ui().largePlayButton->activeSelf()) atMenu = veil();
+        if (game().splineLevel.get() != level) atSwap = veil();
+    }
+    EXPECT_GE(atMenu, 0.95f) << "the menu comes back under the veil";
+    EXPECT_GE(atSwap, 0.95f) << "and so does the next level";
+    seconds(0.55f);
+    EXPECT_EQ(veil(), 0.0f) << "then the veil clears";
+    EXPECT_TRUE(ui().largePlayButton->activeSelf());
+}
+
+// The level-end screen at the longest amount, drawn at every window shape: the amount
+// shows on its button, in white, where it was laid out (with GP_RENDER_PREVIEW set, the
+// pictures are kept there).
+TEST_F(FinaleTest, TheLongestAmountIsDrawnOnItsButtonsAtEveryShape) {
+    if (!rendertest::Gpu::get().renderer) GTEST_SKIP() << "no OpenGL context available";
+    PlayerData stored;
+    stored.goldInfo = 1000;
+    storeRecord(stored);
+    reachLevelEnd(1e9f);
+    ASSERT_EQ(ui().collectTMP->text, "2,147,483,647");
+    seconds(2.6f);
+    ASSERT_TRUE(AnimationManager::Instance()->collectButton->activeSelf());
+    const struct {
+        const char* shape;
+        int width, height;
+    } shapes[] = {{"9x16", 540, 960}, {"3x4", 720, 960}, {"16x9", 1280, 720}, {"9x21", 412, 960}};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.shape);
+        scene->input().setScreenSize(s.width, s.height);
+        frames(1);
+        const rendertest::Picture picture = rendertest::render(*scene, s.width, s.height);
+        if (const char* dir = std::getenv("GP_RENDER_PREVIEW"))
+            rendertest::Gpu::get().renderer->saveScreenshot(
+                *scene, std::string(dir) + "/level-end-longest-" + s.shape + ".png", s.width, s.height);
+        const engine::CanvasFit fit = engine::canvasFit(s.width, s.height);
+        for (const engine::ScreenText* amount : {&*ui().rewardTMP, &*ui().collectTMP}) {
+            const engine::CanvasRect r = engine::canvasRect(amount->gameObject());
+            const engine::Vec2 lo = fit.canvasToScreen(r.min), hi = fit.canvasToScreen(r.max);
+            const float x0 = lo.x / s.width, x1 = hi.x / s.width;
+            const float y0 = 1 - hi.y / s.height, y1 = 1 - lo.y / s.height;
+            const int all = picture.countDifferent(x0, y0, x1, y1, {1, 1, 1}, -1.0f);
+            const int lit = all - picture.countDifferent(x0, y0, x1, y1, {1, 1, 1}, 0.12f);  // near white
+            EXPECT_GT(lit, all / 12) << amount->gameObject().name << ": its digits are drawn where laid out";
+        }
+    }
 }
 
 // A restart while the giant hangs in the air: the old level goes with its finale, the

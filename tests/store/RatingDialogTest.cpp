@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "RenderFixture.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/store/SimulatedStore.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/ui/UISystem.h"
 
 using namespace engine;
@@ -70,6 +72,19 @@ TEST_F(RatingDialogTest, TheSheetRisesOverTheDimmedGameAndPickedStarsLightUp) {
     const Vec3 fifth = picked.mean(star5.x - 0.02f, star5.y - 0.01f, star5.x + 0.02f, star5.y + 0.01f);
     EXPECT_LT(fifth.r - fifth.b, 0.15f) << "the fifth stays grey";
     EXPECT_FALSE(launch->isDone()) << "the sheet stays a moment";
+    // and thanks the player while it does; "Not now" is gone.
+    const std::function<const ScreenText*(const GameObject&, const std::string&)> find =
+        [&](const GameObject& o, const std::string& name) -> const ScreenText* {
+        if (o.name == name) return o.getComponent<ScreenText>();
+        for (int i = 0; i < o.childCount(); ++i)
+            if (const ScreenText* t = find(o.child(i), name)) return t;
+        return nullptr;
+    };
+    ASSERT_TRUE(scene.findFirst<ReviewDialog>());
+    const ScreenText* title = find(scene.findFirst<ReviewDialog>()->gameObject(), "reviewTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text, "Thank you!");
+    EXPECT_FALSE(scene.system<UISystem>().click("reviewNotNow"));
 
     seconds(0.7f);
     EXPECT_TRUE(launch->isDone());

@@ -1,3 +1,4 @@
+#include "platform/render/X11Window.h"
 #include "platform/render/Window.h"
 
 #include <SDL.h>
@@ -138,6 +139,13 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         w->presenter_ = WindowPresenter::start(sdl(w->window_), w->context_, why);
         if (!w->presenter_) Log::warning("Frames are shown from the game's thread: " + why);
     }
+    // Without a window manager nothing acts on the full-screen request: the window
+    // covers its display itself.
+    if (options.fullscreen && !x11::windowManagerRuns(sdl(w->window_)) && x11::windowSize(sdl(w->window_))) {
+        SDL_SetWindowFullscreen(sdl(w->window_), 0);
+        w->fullscreen_ = false;
+        w->setFullscreen(true);
+    }
     w->refreshDrawableSize();
     w->applySwapInterval(Display::vSyncCount());
     w->lastPresent_ = SDL_GetPerformanceCounter();
@@ -154,6 +162,12 @@ Window::~Window() {
 void Window::refreshDrawableSize() {
     SDL_GL_GetDrawableSize(sdl(window_), &drawableW_, &drawableH_);
     SDL_GetWindowSize(sdl(window_), &windowW_, &windowH_);
+    // SDL reports the size it asked for; on X the server tells the size the window got
+    // (a window manager may refuse a change, or there may be none to make it).
+    if (const auto real = x11::windowSize(sdl(window_))) {
+        windowW_ = drawableW_ = real->width;
+        windowH_ = drawableH_ = real->height;
+    }
     if (drawableW_ <= 0 || drawableH_ <= 0) {
         // Some drivers report nothing for a hidden window; fall back on its size.
         drawableW_ = std::max(windowW_, 0);
@@ -243,6 +257,13 @@ void Window::pollEvents(Input& input) {
             default: break;
         }
     }
+    // For a while after a change of size the window manager may still be answering it:
+    // the size is checked at every frame until then, so that the layout follows it.
+    if (sizeWatch_ > 0) {
+        --sizeWatch_;
+        const auto real = x11::windowSize(sdl(window_));
+        if (real && (real->width != drawableW_ || real->height != drawableH_)) refreshDrawableSize();
+    }
     input.setScreenSize(std::max(drawableW_, 1), std::max(drawableH_, 1));
 }
 
@@ -311,13 +332,37 @@ void Window::present() {
 std::uint64_t Window::framesShown() const { return presenter_ ? presenter_->shown() : swaps_; }
 
 void Window::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-    else Log::warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    SDL_Window* window = sdl(window_);
+    if (coversByHand_ || (!x11::windowManagerRuns(window) && x11::windowSize(window))) {
+        // An X server without a window manager: nothing would act on the request, so the
+        // window covers its display itself, and goes back to where it was.
+        if (on && !coversByHand_) {
+            windowedBounds_ = bounds();
+            SDL_Rect display{0, 0, 0, 0};
+            if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0 && display.w > 0 &&
+                display.h > 0) {
+                SDL_SetWindowPosition(window, display.x, display.y);
+                SDL_SetWindowSize(window, display.w, display.h);
+                coversByHand_ = true;
+            }
+        } else if (!on && coversByHand_) {
+            SDL_SetWindowSize(window, windowedBounds_.width, windowedBounds_.height);
+            SDL_SetWindowPosition(window, windowedBounds_.x, windowedBounds_.y);
+            coversByHand_ = false;
+        }
+        fullscreen_ = coversByHand_;
+    } else if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreen_ = on;
+    } else {
+        Log::warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    }
+    sizeWatch_ = kSizeWatchFrames;
     refreshDrawableSize();
 }
 
 void Window::setSize(int width, int height) {
     SDL_SetWindowSize(sdl(window_), std::clamp(width, 1, 16384), std::clamp(height, 1, 16384));
+    sizeWatch_ = kSizeWatchFrames;
     refreshDrawableSize();
 }
 

@@ -84,6 +84,9 @@ public:
     // the target frame rate.
     float busySeconds() const { return busySeconds_; }
 
+    // Full screen on or off. The drawable size (and with it the layout) follows the size
+    // the window really gets: a window manager may refuse, and where none runs on X the
+    // window covers its display itself.
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
@@ -126,6 +129,12 @@ private:
     bool quit_ = false;
     bool minimised_ = false;
     bool fullscreen_ = false;
+    // Full screen made by the window itself (no window manager), and where it was before.
+    bool coversByHand_ = false;
+    ScreenRect windowedBounds_;
+    // Frames left to check the window's real size after a change of size was asked for.
+    static constexpr int kSizeWatchFrames = 120;
+    int sizeWatch_ = 0;
     int drawableW_ = 0, drawableH_ = 0;
     int windowW_ = 0, windowH_ = 0;
     int swapInterval_ = -100;

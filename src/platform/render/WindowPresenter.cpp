@@ -172,6 +172,9 @@ void WindowPresenter::run() {
     glDeleteFramebuffers(kSlots, readFbo.data());
     screen_.reset();
     SDL_GL_MakeCurrent(window_, nullptr);
+    // SDL keeps the current context of each thread in storage of its own, freed by
+    // itself only for the threads it started.
+    SDL_TLSCleanup();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasAnchor.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Sprite.h"
@@ -104,7 +105,9 @@ ReviewDialog& ReviewDialog::open(Scene& scene, const std::string& appName, std::
     Ref<ReviewDialog> self(dialog);
 
     // The game dims behind the sheet and takes no presses while it is up.
-    auto& dim = widget(scene, "reviewDim", root, {0, 0}, {1080, 1920}).addComponent<Image>(nullptr, Vec4{0, 0, 0, 0.5f});
+    GameObject& dimObject = scene.createObject("reviewDim", &root);
+    dimObject.addComponent<CanvasAnchor>(Vec2{0, 0}, true);  // the whole window, whatever its shape
+    auto& dim = dimObject.addComponent<Image>(nullptr, Vec4{0, 0, 0, 0.5f});
     dim.raycastTarget = true;
 
     // The store's sheet rises from the bottom edge.
@@ -117,8 +120,9 @@ ReviewDialog& ReviewDialog::open(Scene& scene, const std::string& appName, std::
     name.align = TextAlign::Left;
     auto& store = text(scene, "reviewStoreName", sheet, {40, 214}, {700, 50}, "Simulated store", 36, kGreyText, false);
     store.align = TextAlign::Left;
-    text(scene, "reviewTitle", sheet, {0, 112}, {960, 70}, "Rate this game", 58, kInkText, true);
-    text(scene, "reviewSubtitle", sheet, {0, 48}, {960, 56}, "Tell others what you think", 40, kGreyText, false);
+    dialog.title_ = text(scene, "reviewTitle", sheet, {0, 112}, {960, 70}, "Rate this game", 58, kInkText, true);
+    dialog.subtitle_ =
+        text(scene, "reviewSubtitle", sheet, {0, 48}, {960, 56}, "Tell others what you think", 40, kGreyText, false);
 
     for (int i = 1; i <= kStars; ++i) {
         const float x = (static_cast<float>(i) - 3.0f) * 165.0f;
@@ -136,6 +140,7 @@ ReviewDialog& ReviewDialog::open(Scene& scene, const std::string& appName, std::
         if (self) self->notNow();
     });
     text(scene, "Caption", later, {0, 0}, {300, 110}, "Not now", 46, kStoreGreen, true);
+    dialog.notNow_ = later;
 
     Tween::moveLocalY(sheet, kSheetY, 0.35f).setEase(Ease::OutQuad);
     Log::info("store: the rating dialog of " + appName + " is open");
@@ -150,6 +155,10 @@ void ReviewDialog::pickStars(int stars) {
     // further taps change nothing.
     for (std::size_t i = 0; i < starTexts_.size(); ++i)
         if (starTexts_[i]) starTexts_[i]->color = static_cast<int>(i) < stars ? kStarOn : kStarOff;
+    // And the sheet thanks the player for them.
+    if (title_) title_->text = "Thank you!";
+    if (subtitle_) subtitle_->text = "Your rating has been sent";
+    if (notNow_) notNow_->setActive(false);
     Log::info("store: rated " + std::to_string(stars) + " of 5 stars");
     startRoutine(closeSoon());
 }

@@ -59,6 +59,8 @@ private:
     std::shared_ptr<ReviewLaunchOperation> launch_;
     std::string appName_;
     std::vector<Ref<ScreenText>> starTexts_;
+    Ref<ScreenText> title_, subtitle_;  // "Thank you!" once the stars are picked
+    Ref<GameObject> notNow_;
     int stars_ = 0;
     bool closing_ = false;
 };

@@ -121,7 +121,7 @@ GlassPane makeGlassPane(GameObject& pane, float widthIn, float thicknessIn) {
         label.setLocalEulerAngles(Vec3(90, 0, 0));
         label.setLocalScale(Vec3(1 / size.x, 1 / size.z, 1 / size.y));
         auto& text = label.addComponent<engine::TextLabel>("", std::min(3.0f, 0.24f * size.x), rgb(0xffffff));
-        text.outlineColor = Vec4(0.05f, 0.05f, 0.2f, 0.55f);
+        text.outlineColor = Vec4(0.05f, 0.05f, 0.2f, 0.9f);
         text.outlineWidth = 0.1f;
         text.sortingOrder = 3;
         out.label = text;
