@@ -70,6 +70,8 @@ made() {
 }
 check "a fresh Debian 12 root is made and the package goes in" made || finish
 results=$root/tree/results
+# GP_PACKAGE_RESULTS=DIR keeps what the runs wrote (outputs, the pictures) for a look.
+[ -n "${GP_PACKAGE_RESULTS:-}" ] && mkdir -p "$GP_PACKAGE_RESULTS" && cp -r "$results"/. "$GP_PACKAGE_RESULTS"/
 ran() {  # ran STEP [text the output holds]
   local rc
   rc=$(cat "$results/$1.rc" 2>/dev/null) || return 1
