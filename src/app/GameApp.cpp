@@ -33,6 +33,7 @@
 #include "platform/notifications/NotificationBackends.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/render/X11Window.h"
 #include "platform/store/SimulatedStore.h"
 #include "platform/ui/UISystem.h"
 #include "scene/Art.h"
@@ -330,51 +331,95 @@ public:
             place_.reset();
             return;
         }
+        // On an X server without a window manager no frame ever comes: the window has none.
+        if (!askedForManager_) {
+            askedForManager_ = true;
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && !std::strcmp(driver, "x11") && !engine::x11::windowManagerRuns(SDL_GL_GetCurrentWindow())) {
+                placeWith(window, engine::FrameBorders{0, 0, 0, 0});
+                return;
+            }
+        }
         // Until the frame is told SDL may report none: only a frame that shows up counts.
         const auto frame = window.borders();
         if (!frame || (frame->top <= 0 && frame->left <= 0 && frame->bottom <= 0 && frame->right <= 0)) return;
+        placeWith(window, *frame);
+    }
+
+private:
+    void placeWith(engine::Window& window, const engine::FrameBorders& frame) {
         if (fitted_) {
             if (const auto area = window.usableArea()) {
-                place_ = firstWindowPlace(*area, *frame);
-                window.setSize(place_->width, place_->height);
+                const WindowPlace refitted = firstWindowPlace(*area, frame);
+                if (refitted.width != place_->width || refitted.height != place_->height)
+                    window.setSize(refitted.width, refitted.height);
+                place_ = refitted;
             }
         }
         window.setPosition(place_->x, place_->y);
         place_.reset();
     }
 
-private:
     std::optional<WindowPlace> place_;
     bool fitted_ = false;
+    bool askedForManager_ = false;
     std::chrono::steady_clock::time_point until_;
 };
 
-// Puts the (still hidden) window where the player left it, or at the largest portrait
-// size that fits the screen, with the frame the window manager likely puts round it,
-// gives it its icon and shows it at once; the place is corrected when the real frame
-// is told.
-PlaceWhenFramed placeAndShow(engine::Window& window) {
-    const engine::FrameBorders frame = window.borders().value_or(kLikelyFrame);
+// Where the window opens: where the player left it, or at the largest portrait size that
+// fits the screen, with the frame the window manager likely puts round it. Worked out
+// before the window exists, so that it is made there: moving or sizing a window later
+// waits for the window manager's answer. Holds SDL's video system from here until the
+// window has it too (one start of it, not two).
+struct PlannedPlace {
     std::optional<WindowPlace> place;
-    if (const auto saved = loadWindowPlace(windowSettingsFile())) place = keptWindowPlace(*saved, window.usableAreas(), frame);
-    const bool fitted = !place;
-    if (fitted) {
-        if (const auto area = window.usableArea()) place = firstWindowPlace(*area, frame);
+    bool fitted = false;  // a first launch's fit, not a remembered place
+    bool videoHeld = false;
+    PlannedPlace() {
+        videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!videoHeld) return;
+        std::vector<engine::ScreenRect> areas;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+        }
+        if (const auto saved = loadWindowPlace(windowSettingsFile())) place = keptWindowPlace(*saved, areas, kLikelyFrame);
+        fitted = !place;
+        if (fitted && !areas.empty()) place = firstWindowPlace(areas.front(), kLikelyFrame);
     }
-    if (place) {
-        window.setSize(place->width, place->height);
-        window.setPosition(place->x, place->y);
+    ~PlannedPlace() {
+        if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    PlannedPlace(const PlannedPlace&) = delete;
+    PlannedPlace& operator=(const PlannedPlace&) = delete;
+
+    engine::WindowOptions windowOptions() const {
+        engine::WindowOptions o;
+        o.hidden = true;  // shown once it has its icon
+        if (place) {
+            o.width = place->width;
+            o.height = place->height;
+            o.placed = true;
+            o.x = place->x;
+            o.y = place->y;
+        }
+        return o;
+    }
+};
+
+// Gives the (still hidden) window, made at its planned place, its icon and shows it at
+// once; the place is corrected when the real frame is told.
+PlaceWhenFramed placeAndShow(engine::Window& window, const PlannedPlace& plan) {
     window.setIcon(Art::makeWindowIcon(64), 64, 64);
     window.show();
-    return place ? PlaceWhenFramed(*place, fitted) : PlaceWhenFramed();
+    return plan.place ? PlaceWhenFramed(*plan.place, plan.fitted) : PlaceWhenFramed();
 }
 
-int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool visible) {
+int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool visible, const PlannedPlace& plan) {
     const auto launched = std::chrono::steady_clock::now();
     // The sound card opens while the window is placed and the game's services start.
     engine::Audio::startOpeningDevice();
-    PlaceWhenFramed placing = placeAndShow(*gfx.window);
+    PlaceWhenFramed placing = placeAndShow(*gfx.window, plan);
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
     DeviceServices services(o, visible, false);
     // Every launch in the window plays differently unless a seed is asked for.
@@ -398,11 +443,11 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
     while (!gfx.window->quitRequested()) {
         if (o.seconds >= 0 && scene.time().time >= o.seconds) break;
         gfx.window->pollEvents(scene.input());
-        placing.check(*gfx.window);
         scene.frame(gfx.window->frameSeconds());
         if (gfx.window->canDraw())
             gfx.renderer->render(scene, gfx.window->drawableWidth(), gfx.window->drawableHeight());
         gfx.window->present();
+        placing.check(*gfx.window);  // after the frame: a move waits for the window manager
         if (!shown) {
             shown = true;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
@@ -483,15 +528,14 @@ int runGame(const Options& options) {
         const bool mayHaveDisplay =
             std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
         if (mayHaveDisplay) {
-            engine::WindowOptions hidden;
-            hidden.hidden = true;  // shown once it has its place
-            if (auto gfx = openGraphics(hidden, error)) {
+            const PlannedPlace plan;
+            if (auto gfx = openGraphics(plan.windowOptions(), error)) {
                 // Without a display SDL may still open an invisible offscreen window: that
                 // is no place to play, so it counts as no display.
                 const char* driver = SDL_GetCurrentVideoDriver();
                 const bool invisible =
                     driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
-                if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, *gfx, !invisible);
+                if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, *gfx, !invisible, plan);
                 error = "only the offscreen video driver is available";
             } else {
                 error = "the window could not open";  // its own line is on the terminal already
