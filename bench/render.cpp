@@ -6,6 +6,13 @@
 //   GameFrame/0, /1                    the real game scene: its main menu, and a run of
 //                                      the first track 6 s after the play button (the bot
 //                                      steering), each drawn again and again as it stands
+//   PathFrame/P/T                      the run scene of the first (T 0) or the longest
+//                                      track (T 1) at 540 x 960 through the placed (P 0)
+//                                      or the instanced path (P 1): the game's own
+//                                      processor time of the frame on the frame thread
+//                                      (the draw list, and the placing or packing of the
+//                                      meshes; GL calls apart) and on the placing
+//                                      workers, bytes sent to GL and draw calls a frame
 //   GP_RENDER_PREVIEW=dir bench_render also writes the scene's picture to dir/scene.png
 //   GP_COLD_DETAIL=1 bench_render --cold=game   prints where the start-up time goes
 #include <SDL.h>
@@ -48,6 +55,7 @@
 #include "platform/ui/UIRect.h"
 #include "app/Autoplay.h"
 #include "core/GameManager.h"
+#include "core/SaveSystem.h"
 #include "platform/device/PersistentData.h"
 #include "platform/engine/Log.h"
 #include "scene/GameScene.h"
@@ -329,13 +337,24 @@ void SceneFrame(benchmark::State& state) {
     state.counters["tris"] = st.triangles;
 }
 
-// The real game scene as a first start builds it (fresh progress), stepped headless to
-// the moment to draw: the main menu, or 6 s into a run of the first track.
-std::unique_ptr<Scene> gameAt(bool running) {
+// The real game scene as a first start builds it (fresh progress; or the progress of a
+// player at `level`, from 0), stepped headless to the moment to draw: the main menu, or
+// 6 s into a run of the level's track.
+std::unique_ptr<Scene> gameAt(bool running, int level = 0) {
     const auto dir = std::filesystem::temp_directory_path() / "gp-bench-render";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     setPersistentDataPath(dir.string());
+    if (level > 0) {
+        PlayerData record;
+        record.levelInfo = level;
+        const std::vector<std::uint8_t> bytes = SaveSystem::encode(record);
+        std::FILE* f = std::fopen(SaveSystem::filePath().c_str(), "wb");
+        if (f) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
     Log::setStderr(false);
     auto scene = std::make_unique<Scene>(7);
     scene->input().setScreenSize(540, 960);
@@ -401,9 +420,76 @@ void GameFrame(benchmark::State& state) {
     Log::setStderr(true);
 }
 
+// A renderer of each path in the shared window's context.
+Renderer* pathRenderer(RenderPath path) {
+    static std::unique_ptr<Renderer> renderers[2];
+    std::unique_ptr<Renderer>& r = renderers[path == RenderPath::Instanced ? 1 : 0];
+    if (!r) {
+        RendererOptions o;
+        o.path = path;
+        r = Renderer::create(o);
+    }
+    return r.get();
+}
+
+void PathFrame(benchmark::State& state) {
+    const int w = 540, h = 960;
+    const RenderPath path = state.range(0) == 1 ? RenderPath::Instanced : RenderPath::Placed;
+    Gpu& gpu = gpuAt(w, h);
+    Renderer* renderer = gpu.renderer ? pathRenderer(path) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    // The longest track is the last of the fifteen.
+    auto scene = gameAt(true, state.range(1) == 1 ? 14 : 0);
+    Display::setTargetFrameRate(0);
+    Display::setVSyncCount(0);
+    renderer->render(*scene, w, h);  // first frame: glyphs and sprites
+    present(*gpu.window);
+    auto start = Clock::now();
+    const double cpuStart = bench::processCpuMs(), workersStart = renderer->workerCpuMs();
+    long long frames = 0;
+    double renderMs = 0, buildMs = 0, meshMs = 0, bytes = 0, meshBytes = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        renderer->render(*scene, w, h);
+        renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const RenderStats& st = renderer->lastStats();
+        buildMs += st.buildCpuMs;
+        meshMs += st.meshCpuMs;
+        bytes += static_cast<double>(st.uploadBytes);
+        meshBytes += static_cast<double>(st.meshUploadBytes);
+        present(*gpu.window);
+        ++frames;
+    }
+    const double n = static_cast<double>(std::max(frames, 1LL));
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / n;
+    const RenderStats& st = renderer->lastStats();
+    state.counters["fps"] = 1000.0 / ms;
+    state.counters["cpu_ms"] = (bench::processCpuMs() - cpuStart) / n;
+    state.counters["submit_ms"] = renderMs / n;
+    // The game's own work: the draw list (the same for both paths), the meshes on the
+    // frame thread, the meshes on the workers.
+    state.counters["list_ms"] = buildMs / n;
+    state.counters["mesh_ms"] = meshMs / n;
+    state.counters["workers_ms"] = (renderer->workerCpuMs() - workersStart) / n;
+    state.counters["upload_KB"] = bytes / n / 1024.0;
+    state.counters["mesh_KB"] = meshBytes / n / 1024.0;
+    state.counters["draws"] = st.drawCalls;
+    state.counters["drawn"] = st.meshes;
+    state.counters["tris"] = st.triangles;
+    Log::setStderr(true);
+}
+
 BENCHMARK(EmptyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GameFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PathFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"path", "track"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --- start-up ---------------------------------------------------------------------------------
 

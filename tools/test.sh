@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once optimised, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the tests that run threads of their own (the ad
-# network's) once more under ThreadSanitizer; then the progress-file reader under the
-# fuzzer. Benchmarks are built (not run) to keep them compiling.
+# network's) once more under ThreadSanitizer; the sanitizer build for a few seconds in
+# a window on a virtual display; then the progress-file reader under the fuzzer.
+# Benchmarks are built (not run) to keep them compiling.
 #
 # Each pass prints one line; a failing pass prints its output in full. The last line is
 # "N passed, N failed" over the tests of every pass.
@@ -109,6 +110,22 @@ gtest_sum() {
   return "$status"
 }
 
+# A short run of the sanitizer build (of the asan pass) in a real window on a virtual
+# display: the window, its renderer and the shutdown of SDL leave nothing of the game's
+# behind (a leak fails the exit code; what SDL and D-Bus keep of their own is listed in
+# tools/lsan-window.supp).
+asan_window() {
+  local data rc
+  data=$(mktemp -d)
+  env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$PWD/tools/lsan-window.supp:print_suppressions=0 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build-asan/src/app/glasspunch --seconds 3 --data-dir "$data"
+  rc=$?
+  rm -rf "$data"
+  return "$rc"
+}
+
 # Only the thread tests: the ad network's, and the mesh placing's workers (their test
 # program's other tests drive the GL driver, whose own threads are not instrumented).
 tsan() {
@@ -137,6 +154,7 @@ fuzz() {
 pass optimised ctest_pass build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_BUILD_TESTS=ON -DGP_BUILD_BENCH=ON -DGP_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   pass asan ctest_pass build-asan -DCMAKE_BUILD_TYPE=Debug -DGP_SANITIZE=ON -DGP_BUILD_TESTS=ON -DGP_BUILD_BENCH=OFF -DGP_WERROR=ON
+pass asan-window asan_window
 pass tsan tsan
 pass fuzz fuzz
 # The Debian package installed into a fresh Debian 12 root (needs root and the archive):

@@ -370,9 +370,9 @@ void Autoplay::afterFrame() {
             }
             break;
         case Phase::Closing:
-            // The coin flight starts the next level; its track is built 0.1 s later.
-            if (prefs.levelInfo != levelBefore_ && gm->splineLevel && gm->splineLevel != closingLevel_ &&
-                !gm->splineLevel->pendingDestroy()) {
+            // The coin flight starts the next level; its track is built 0.1 s later. (The
+            // new track tells, not the level counter: at the last level it stays.)
+            if (gm->splineLevel && gm->splineLevel != closingLevel_ && !gm->splineLevel->pendingDestroy()) {
                 phase_ = Phase::Menu;
                 nextTry_ = now + 0.5;
             }
@@ -393,7 +393,6 @@ void Autoplay::startLevelResult() {
     auto ui = UIManager::Instance();
     current_ = LevelResult{};
     current_.level = ui->playerPreferences.levelInfo;
-    levelBefore_ = current_.level;
     current_.episode = -1;
     if (gm->splineLevel)
         if (auto* info = gm->splineLevel->getComponent<EpisodeInfo>()) current_.episode = info->index;

@@ -82,7 +82,6 @@ private:
     bool rewardAsked_ = false;
     bool collectPressed_ = false;
     int goldBefore_ = 0;
-    int levelBefore_ = 0;
     engine::Ref<engine::GameObject> closingLevel_;  // the level instance the coin flight replaces
     // The gate panels and enemies of the current level, in scene order, gathered once a
     // level: walking the whole level every frame cost more than the game's own frame.

@@ -67,6 +67,15 @@ std::string findAssets(const Options& o) {
     return {};
 }
 
+// The length of a run for --seconds: the frames' time at normal speed (each frame held
+// to the engine's longest step, as game time is), whatever the game's time scale.
+struct RunClock {
+    double seconds = 0;
+    void add(const engine::Scene& scene) {
+        seconds += std::min(scene.time().unscaledDeltaTime, scene.time().maximumDeltaTime);
+    }
+};
+
 bool writeState(engine::Scene& scene, const std::string& path) {
     std::ofstream f(path);
     if (!f) {
@@ -176,10 +185,14 @@ int listReminders() {
     const auto pending = service->pendingNotifications();
     std::printf("%zu pending reminder%s; backend: %s\n", pending.size(), pending.size() == 1 ? "" : "s",
                 service->describe().c_str());
+    // The texts come from a file: control characters are shown as escapes, as in the
+    // error lines, so that a title cannot move the cursor or split a line.
     for (const engine::PendingNotification& p : pending)
-        std::printf("channel %s (%s)\t%s\t%s\t%s\n", p.channelId.c_str(), p.channelName.c_str(),
-                    engine::formatLocalTime(p.notification.fireTime).c_str(), p.notification.title.c_str(),
-                    p.notification.text.c_str());
+        std::printf("channel %s (%s)\t%s\t%s\t%s\n", engine::printable(p.channelId, 100).c_str(),
+                    engine::printable(p.channelName, 100).c_str(),
+                    engine::formatLocalTime(p.notification.fireTime).c_str(),
+                    engine::printable(p.notification.title, 300).c_str(),
+                    engine::printable(p.notification.text, 300).c_str());
     std::fflush(stdout);
     engine::Log::setStderr(true);
     return 0;
@@ -221,11 +234,15 @@ struct Graphics {
 
 // The window and its renderer; empty when either fails, which has logged its one line (also
 // in error).
-std::optional<Graphics> openGraphics(const engine::WindowOptions& wo, std::string& error) {
+std::optional<Graphics> openGraphics(const Options& o, const engine::WindowOptions& wo, std::string& error) {
     Graphics g;
     g.window = engine::Window::create(wo, &error);
     if (!g.window) return std::nullopt;
-    g.renderer = engine::Renderer::create({}, &error);
+    engine::RendererOptions ro;
+    ro.path = o.renderer == "placed"      ? engine::RenderPath::Placed
+              : o.renderer == "instanced" ? engine::RenderPath::Instanced
+                                          : engine::RenderPath::Auto;
+    g.renderer = engine::Renderer::create(ro, &error);
     if (!g.renderer) return std::nullopt;
     return g;
 }
@@ -243,7 +260,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         std::string error;
         engine::WindowOptions wo;
         wo.hidden = true;
-        gfx = openGraphics(wo, error);
+        gfx = openGraphics(o, wo, error);
         if (!gfx) return 1;  // the window or the renderer has logged its one line
     }
 
@@ -286,6 +303,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     if (endTime < 0) endTime = o.screenshot.empty() ? ((player || bot) ? 0 : 10) : o.screenshotAt;
     bool shotTaken = o.screenshot.empty();
     FrameStats stats;
+    RunClock clock;
     for (;;) {
         const auto began = std::chrono::steady_clock::now();
         const double next = scene.time().time + gameStep();
@@ -294,6 +312,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         // The ad network's events due by this frame are raised before it starts.
         if (ads.network) ads.network->advance(dt);
         scene.frame(dt);
+        clock.add(scene);
         if (player) player->afterFrame(actions);
         if (bot) bot->afterFrame();
         if (!shotTaken && scene.time().time + 1e-6 >= o.screenshotAt) {
@@ -302,8 +321,9 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         }
         if (o.stats) stats.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         if (actions.failed) return 1;
-        // --seconds always ends the run, whatever the script or the bot still has to do.
-        if (o.seconds >= 0 && scene.time().time + 1e-6 >= o.seconds) break;
+        // --seconds always ends the run, whatever the script or the bot still has to do,
+        // and whatever the game's time scale (an ad stops game time).
+        if (o.seconds >= 0 && clock.seconds + 1e-6 >= o.seconds) break;
         const bool scriptDone = !player || player->finished();
         const bool botDone = !untilBotDone || bot->finished();
         if (scriptDone && botDone && shotTaken && scene.time().time + 1e-6 >= endTime) break;
@@ -439,11 +459,13 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
         return 1;
     }
     FrameStats stats;
+    RunClock clock;
     bool shown = false;
     while (!gfx.window->quitRequested()) {
-        if (o.seconds >= 0 && scene.time().time >= o.seconds) break;
+        if (o.seconds >= 0 && clock.seconds >= o.seconds) break;
         gfx.window->pollEvents(scene.input());
         scene.frame(gfx.window->frameSeconds());
+        clock.add(scene);
         if (gfx.window->canDraw())
             gfx.renderer->render(scene, gfx.window->drawableWidth(), gfx.window->drawableHeight());
         gfx.window->present();
@@ -471,7 +493,8 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
 }
 
 // One game per data folder: a second one would write the same progress file. False
-// (with one line) when another copy of the game holds the folder.
+// (with one line) when another copy of the game holds the folder, and when the folder
+// cannot be locked at all: without the lock nothing keeps a second copy out.
 bool lockDataFolder() {
     std::string error;
     switch (engine::lockPersistentData(&error)) {
@@ -481,16 +504,28 @@ bool lockDataFolder() {
                          engine::printable(engine::persistentDataPath(), 300).c_str());
             return false;
         case engine::DataLock::Unavailable:
-            engine::Log::warning("The data folder cannot be locked (" + error +
-                                 "); another copy of the game could use it at the same time");
-            return true;
+            std::fprintf(stderr,
+                         "glasspunch: the data folder %s cannot be locked (%s), so another copy of the game could use "
+                         "it at the same time; the game does not start\n",
+                         engine::printable(engine::persistentDataPath(), 300).c_str(),
+                         engine::printable(error, 300).c_str());
+            return false;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
 
 int runGame(const Options& options) {
+    // SDL goes last, after every window, device and controller of the run: its own
+    // connections (the desktop's message bus among them) close with it.
+    struct SdlShutdown {
+        ~SdlShutdown() {
+            engine::Vibrator::set(nullptr);
+            engine::Audio::shutdown();
+            SDL_Quit();
+        }
+    } sdlShutdown;
     registerGameArt();  // the name, data folder and pictures, before any of them is used
     Options o = options;
     // Debug lines stay off the terminal unless asked for; the log file gets them all.
@@ -512,8 +547,10 @@ int runGame(const Options& options) {
                      o.seconds);
         return 2;
     }
-    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile)) {
-        std::fprintf(stderr, "glasspunch: cannot write the log file %s\n", engine::printable(o.logFile, 200).c_str());
+    std::string logError;
+    if (!o.logFile.empty() && !engine::Log::openFile(o.logFile, &logError)) {
+        std::fprintf(stderr, "glasspunch: cannot write the log file %s (%s)\n", engine::printable(o.logFile, 200).c_str(),
+                     logError.c_str());
         return 2;
     }
     if (!o.dataDir.empty()) engine::setPersistentDataPath(o.dataDir);
@@ -529,7 +566,7 @@ int runGame(const Options& options) {
             std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
         if (mayHaveDisplay) {
             const PlannedPlace plan;
-            if (auto gfx = openGraphics(plan.windowOptions(), error)) {
+            if (auto gfx = openGraphics(o, plan.windowOptions(), error)) {
                 // Without a display SDL may still open an invisible offscreen window: that
                 // is no place to play, so it counts as no display.
                 const char* driver = SDL_GetCurrentVideoDriver();

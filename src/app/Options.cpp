@@ -14,13 +14,15 @@ namespace glasspunch {
 
 namespace {
 
-// A time in game seconds: a finite number, 0 or more (NaN and infinity never end a run).
+// A time of a run in seconds: from 0 to a day, as the script's waits (NaN, infinity and
+// the like never end a run).
+constexpr double kMostRunSeconds = 86400;
 const CLI::Validator kGameSeconds(
     [](std::string& text) -> std::string {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0)
-            return "must be a finite number of seconds, 0 or more";
+        if (text.empty() || end != text.c_str() + text.size() || !(value >= 0 && value <= kMostRunSeconds))
+            return "must be a number of seconds from 0 to 86400";
         return {};
     },
     "SECONDS");
@@ -52,7 +54,9 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_option("--data-dir", o.dataDir,
                    "Folder of the progress file (default: $XDG_DATA_HOME/Glasspunch/Glasspunch, without "
                    "XDG_DATA_HOME ~/.local/share/Glasspunch/Glasspunch); one game at a time per folder");
-    app.add_option("--seconds", o.seconds, "Stop after this many game seconds (fractions allowed)")
+    app.add_option("--seconds", o.seconds,
+                   "Stop after this many seconds of play, 0 to 86400 (fractions allowed; counted at normal speed "
+                   "whatever the game's time scale, so an ad, under which game time stands still, counts too)")
         ->check(kGameSeconds);
     app.add_option("--script", o.script, "Input script: wait S, press X Y, move X Y, release, tap X Y, click NAME, screenshot FILE")
         ->check(CLI::ExistingFile);
@@ -61,7 +65,8 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_flag("--stats", o.stats, "At exit, print the frame count and the frame time's median, 95th and 99th percentile");
     app.add_option("--state-json", o.stateJson, "Write the game state as JSON to this file at exit");
     app.add_option("--screenshot", o.screenshot, "Write a 1080 x 1920 PNG of the frame at --at seconds");
-    app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds")->check(kGameSeconds);
+    app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds, 0 to 86400")
+        ->check(kGameSeconds);
     CLI::Option* autoplay =
         app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
     // The bot's settings mean nothing without the bot: given alone they are refused.
@@ -81,12 +86,16 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_option("--assets", o.assets, "Folder of the game's data, holding episodes/ (default: share/glasspunch beside the game's bin/ folder)");
     app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256 x 256 PNG) to this file and exit, for packaging");
     app.add_flag("--reminders", o.reminders, "List the pending reminders (channel, title, text, local fire time) and exit");
+    app.add_option("--renderer", o.renderer,
+                   "How meshes are drawn: auto (by the GL driver), placed (software rasterizers) or instanced")
+        ->check(CLI::IsMember({"auto", "placed", "instanced"}));
     app.add_option("--store", o.store, "The simulated store's review flow: ok, fail-request or fail-launch")
         ->check(CLI::IsMember({"ok", "fail-request", "fail-launch"}))
         ->capture_default_str();
     app.add_option("--ads", o.ads,
                    "The simulated ad network: fill=F,latency=S,length=S,watch=full|close|fail-show (each optional; "
-                   "default fill=0.9,latency=1,length=5,watch=full, and headless an ad closes itself 0.5 s after "
+                   "F from 0 to 1, latency and length 0 to 3600 seconds; default fill=0.9,latency=1,length=5,"
+                   "watch=full, and headless an ad closes itself 0.5 s after "
                    "it has played), or off (no ad ever loads)")
         ->check([](const std::string& value) {
             std::string error;
@@ -95,7 +104,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
         });
     app.footer(
         "Exit codes: 0 done; 1 the game could not run or write its results; 2 a bad option or script; "
-        "3 another copy of the game is using the data folder.");
+        "3 another copy of the game is using the data folder, or it cannot be locked.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

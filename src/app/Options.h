@@ -11,7 +11,7 @@ struct Options {
     int fps = 60;
     std::optional<std::uint64_t> seed;  // empty: headless runs use 1, the window a fresh seed per launch
     std::string dataDir;      // empty: the user's data directory for the game
-    double seconds = -1;      // headless: stop after this many game seconds (< 0: script end or 20 s)
+    double seconds = -1;      // stop after this many seconds of frames at normal speed (< 0: script end or 10 s)
     std::string script;
     std::string logFile;
     bool verbose = false;     // debug lines on the terminal too (warnings and errors always show)
@@ -27,6 +27,7 @@ struct Options {
     std::string assets;       // folder holding episodes/; default: next to the executable or the source tree
     bool reminders = false;   // list the pending reminders and exit
     std::string writeIcon;    // write the game's icon as a PNG to this file and exit
+    std::string renderer = "auto";  // how meshes are drawn: auto (by the GL driver), placed, instanced
     std::string store = "ok"; // the simulated store's answer to a review: ok, fail-request, fail-launch
     std::string ads;          // "off", or the simulated network's settings (empty: its defaults)
 };

@@ -11,6 +11,7 @@ namespace glasspunch {
 
 namespace {
 constexpr int kSmallest = 120;  // a window is never opened smaller than this (each side)
+constexpr std::size_t kMostSettingsBytes = 1 << 20;
 }
 
 WindowPlace firstWindowPlace(const engine::ScreenRect& area, const engine::FrameBorders& frame) {
@@ -54,7 +55,10 @@ std::string windowSettingsFile() { return engine::persistentDataPath() + "/windo
 
 std::optional<WindowPlace> loadWindowPlace(const std::string& file) {
     if (!engine::fileExists(file)) return std::nullopt;  // a first launch
-    const auto bytes = engine::readFile(file);
+    // A few dozen bytes when sound: anything over the bound is damage, read no further.
+    bool tooLarge = false;
+    std::string error;
+    const auto bytes = engine::readFile(file, kMostSettingsBytes, &tooLarge, &error);
     if (!bytes) return std::nullopt;
     const nlohmann::json j = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (!j.is_object()) return std::nullopt;

@@ -30,7 +30,8 @@ std::optional<WindowPlace> keptWindowPlace(const WindowPlace& saved, const std::
 
 // The settings file of the window: the data folder followed by "/window.json".
 std::string windowSettingsFile();
-// Empty when the file is missing or does not hold a place.
+// Empty when the file is missing or does not hold a place (a file over 1 MB holds none and
+// is read no further).
 std::optional<WindowPlace> loadWindowPlace(const std::string& file);
 bool saveWindowPlace(const std::string& file, const WindowPlace& place);
 

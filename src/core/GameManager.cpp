@@ -1,9 +1,12 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 #include "platform/path/Path.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/tween/Tween.h"
@@ -38,6 +42,14 @@ constexpr int kMaxRedraws = 1000;
 
 // The camera's pose above the punched giant, relative to it, looking straight down.
 constexpr engine::Vec3 kGiantCameraPosition{0.0f, 12.0f, -3.0f};
+
+// Moments of the finale's timeline, in game seconds from its start, and the walk.
+constexpr float kWalkStart = 1.25f;     // the walk forward begins
+constexpr float kWalkSeconds = 1.0f;
+constexpr float kWalkLength = 3.0f;
+constexpr float kTumbleStart = 2.0f;    // "Tumble"; the rise is aimed
+constexpr double kCameraSettles = 3.25;  // the camera turns to look down on the giant
+constexpr double kGiantSwap = 3.2;      // the dancer makes way for the punched giant
 
 // The runner jumped back to the start of its path: its colliders must not sweep
 // through the whole track on the way.
@@ -170,6 +182,17 @@ engine::Routine GameManager::GameEndIE() {
         co_return;
     }
 
+    // The finale keeps one timeline, counted from this frame, whatever the frame length.
+    // A step that waits for a tween's end or for the routine's wait comes on the first
+    // frame at or after its moment, up to a frame late: what it starts then is scheduled
+    // from the timeline's moment, not from that frame, and the tumble aims from where the
+    // walk stands at its moment on the timeline. (Aimed from where a late frame found the
+    // runner, the tumble fell short of the giant below 16 frames a second.)
+    const double began = scene().time().time;
+    const auto delayUntil = [began](double moment) {
+        return static_cast<float>(std::max(0.0, moment - (engine::Time::time() - began)));
+    };
+
     // The finale belongs to this level instance: a restart or a new level ends it.
     const engine::Ref<engine::GameObject> level = splineLevel;
     engine::GameObject& camera = *mainCamera;
@@ -185,39 +208,46 @@ engine::Routine GameManager::GameEndIE() {
     engine::Tween::moveLocalX(runner, 0.0f, 0.5f).setDelay(0.25f).setEase(engine::Ease::OutQuint);
     engine::Ref<engine::GameObject> runnerRef(runner);
     engine::Ref<engine::Animator> animator = characterAnimator;
+    // Where the walk starts from, once the slide has brought the runner there.
+    const auto walkFrom = std::make_shared<std::optional<float>>();
     engine::Tween::moveLocalZ(runner, -3.0f, 0.5f)
         .setDelay(0.25f)
         .setEase(engine::Ease::OutQuint)
-        .setOnComplete([runnerRef, animator] {
+        .setOnComplete([runnerRef, animator, walkFrom, delayUntil] {
             // The walk: three steps forward to the middle of the ring, then idle.
             if (!runnerRef) return;
             if (animator) animator->setBool(AnimatorParameters::Walk, true);
-            engine::Tween::moveLocalZ(*runnerRef, runnerRef->localPosition().z + 3.0f, 1.0f)
-                .setDelay(0.5f)
+            *walkFrom = runnerRef->localPosition().z;
+            engine::Tween::moveLocalZ(*runnerRef, **walkFrom + kWalkLength, kWalkSeconds)
+                .setDelay(delayUntil(kWalkStart))
                 .setOnComplete([animator] {
                     if (animator) animator->setTrigger(AnimatorParameters::Idle);
                 });
         });
-    co_await engine::WaitForSeconds(2.0f);
+    co_await engine::WaitForSeconds(delayUntil(kTumbleStart));
     if (!runnerRef || !level || level != splineLevel) co_return;
 
-    // Stage 2: the runner tumbles up and forward, onto the giant.
-    const engine::Vec3 at = runnerRef->localPosition();
+    // Stage 2: the runner tumbles up and forward, onto the giant, from where the walk
+    // stands at this moment of the timeline (it is still under way).
+    engine::Vec3 at = runnerRef->localPosition();
+    if (*walkFrom)
+        at.z = **walkFrom + kWalkLength * std::clamp((kTumbleStart - kWalkStart) / kWalkSeconds, 0.0f, 1.0f);
     engine::Ref<engine::GameObject> cameraRef = mainCamera;
     engine::Tween::moveLocal(*runnerRef, {at.x, at.y + 2.5f, at.z + 1.8f}, 0.35f)
-        .setDelay(0.5f)
-        .setOnComplete([cameraRef] {
+        .setDelay(delayUntil(kTumbleStart + 0.5))
+        .setOnComplete([cameraRef, delayUntil] {
             // The camera settles above the giant, looking down on it.
             if (!cameraRef) return;
+            const float delay = delayUntil(kCameraSettles);
             engine::Tween::moveLocal(*cameraRef, kGiantCameraPosition, 0.5f)
-                .setDelay(0.4f)
+                .setDelay(delay)
                 .setEase(engine::Ease::InQuad);
             engine::Tween::rotateLocal(*cameraRef, {90.0f, -180.0f, 0.0f}, 0.5f)
-                .setDelay(0.4f)
+                .setDelay(delay)
                 .setEase(engine::Ease::InQuad);
         });
     characterAnimator->setTrigger(AnimatorParameters::Tumble);
-    co_await engine::WaitForSeconds(1.2f);
+    co_await engine::WaitForSeconds(delayUntil(kGiantSwap));
     if (!level || level != splineLevel) co_return;
 
     // Stage 3: the dancer makes way for the giant that is punched; the camera rides it.

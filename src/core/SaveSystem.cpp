@@ -33,24 +33,10 @@ LaunchState& launchFor(const std::string& path) {
     return gLaunch;
 }
 
-// Keeps a damaged file under the first free name of player.fun.bad, .bad.1, ...; when
-// all are taken the last one is replaced, so the earliest copies survive. Returns the
-// name used, or an empty string (with `error`) when the file could not be moved.
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
-}
-
-std::string keepAside(const std::string& path, std::string& error) {
-    std::string target;
-    for (int i = 0; i < SaveSystem::kKeptCopies; ++i) {
-        target = path + ".bad";
-        if (i > 0) target.append(".").append(std::to_string(i));
-        if (!engine::nameTaken(target)) break;
-    }
-    if (!engine::moveFileReplacing(path, target, &error)) return {};
-    return target;
 }
 
 // The temporary files of saves that a crash cut short. Only removed while this process
@@ -131,7 +117,7 @@ void SaveSystem::LoadPlayer() {
     const bool damaged = !read.damage.empty();
     if (damaged) {
         std::string moveError;
-        const std::string aside = keepAside(path, moveError);
+        const std::string aside = engine::keepAside(path, SaveSystem::kKeptCopies, &moveError);
         const std::string kept = std::to_string(SaveSystem::kMembers - read.missing.size()) + " of " +
                                  std::to_string(SaveSystem::kMembers) + " values";
         if (aside.empty()) {

@@ -39,8 +39,11 @@ void AdOverlay::lateUpdate() {
     if (titleText) titleText->text = rewarded ? "Rewarded ad" : "Ad";
     if (hintText)
         hintText->text = rewarded ? (showing->rewardEarned ? "" : "Watch to the end for your reward") : "";
-    const double left = std::max(0.0, showing->length - showing->elapsed);
-    std::string seconds = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
+    // Whole seconds left, held within what a countdown can show (an ad of any length,
+    // however it came to be, never shows a wrapped number).
+    double left = showing->length - showing->elapsed;
+    left = left > 0 ? std::min(left, 1e9) : 0.0;  // (and NaN counts as 0)
+    std::string seconds = std::to_string(static_cast<long long>(std::ceil(left - 1e-6)));
     if (countdownText && seconds != shownCountdown_) {
         countdownText->text = seconds;
         shownCountdown_ = std::move(seconds);

@@ -299,6 +299,10 @@ TEST(SimulatedNetworkTest, SettingsAreReadFromTheCommandLineForm) {
         {"fill=1.5", false, 0, 0, 0, Watch::Full, "fill=1.5"},
         {"latency=-1", false, 0, 0, 0, Watch::Full, "latency=-1"},
         {"length=abc", false, 0, 0, 0, Watch::Full, "length=abc"},
+        // Waits are bounded at an hour, exactly.
+        {"latency=3600,length=3600", true, 0.9, 3600, 3600, Watch::Full, ""},
+        {"length=3600.5", false, 0, 0, 0, Watch::Full, "length=3600.5: expected seconds from 0 to 3600"},
+        {"latency=1e9", false, 0, 0, 0, Watch::Full, "latency=1e9"},
         {"watch=half", false, 0, 0, 0, Watch::Full, "watch=half"},
         {"colour=red", false, 0, 0, 0, Watch::Full, "colour"},
         {"fill", false, 0, 0, 0, Watch::Full, "key=value"},

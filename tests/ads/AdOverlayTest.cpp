@@ -91,6 +91,34 @@ TEST_F(AdOverlayTest, TheGameIsPausedUnderTheAdAndResumesAsItWas) {
     EXPECT_TRUE(scene->input().getMouseButton(0));
 }
 
+// However long an ad is (the command line bounds it, a network made in code need not),
+// the countdown shows whole seconds and never a wrapped-round number.
+TEST_F(AdOverlayTest, TheCountdownOfAnyLengthShowsWholeSeconds) {
+    const struct {
+        double length;
+        const char* shows;
+    } cases[] = {{4.2, "5"}, {3600, "3600"}, {2.5e9, "1000000000"}, {1e300, "1000000000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        engine::SimulatedAdSettings s;
+        s.fill = 1;
+        s.latency = 0.2;
+        s.length = c.length;
+        network = std::make_shared<engine::SimulatedAdNetwork>(s, engine::SimulatedAdNetwork::Clock::Stepped);
+        engine::Ads::set(network);
+        PlayerData saved;
+        saved.goldInfo = 100;
+        storeRecord(saved);
+        build();
+        step(40);
+        ASSERT_TRUE(tap("buyingBoxButton"));
+        ASSERT_TRUE(tap("buyingBoxButton"));
+        step();
+        ASSERT_TRUE(overlay().paused());
+        EXPECT_EQ(overlay().countdownText->text, c.shows);
+    }
+}
+
 TEST_F(AdOverlayTest, TheSecondLevelEndShowsTheInterstitialOverTheFailScreen) {
     build();
     step(40);

@@ -62,6 +62,7 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --state-json " + path("nowhere/s.json"), "--state-json: the folder " + path("nowhere")},
         {"--headless --screenshot " + path("nowhere/s.png"), "--screenshot: the folder"},
         {"--headless --log " + path("nowhere/log.txt"), "--log: the folder"},
+        {"--headless --log " + path(""), "cannot write the log file " + path("") + " (Is a directory)"},
         {"--headless --script " + path("shot.txt"), path("shot.txt") + ":2: the folder " + path("nowhere")},
         // Script lines: waits beyond a day, raw input kept out of the terminal.
         {"--headless --script " + path("long-wait.txt"), "long-wait.txt:1: 'wait' takes one number of seconds from 0 to 86400"},
@@ -69,6 +70,11 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         {"--headless --script " + path("binary.txt"), "binary.txt:1: unknown command"},
         {"--headless --script " + path("huge.txt"), "(200000 bytes)"},
         {"--headless --ads fill=2", "fill=2"},
+        // Every wait a run can be given is bounded: the run's length, the ads'.
+        {"--headless --seconds 1e308", "--seconds: must be a number of seconds from 0 to 86400"},
+        {"--headless --seconds 86400.5", "--seconds"},
+        {"--headless --ads fill=1,latency=0,length=1e9", "length=1e9: expected seconds from 0 to 3600"},
+        {"--headless --ads latency=3601", "latency=3601"},
         {"--headless --ads watch=maybe", "watch=maybe"},
         // The bot's settings without the bot.
         {"--headless --levels 3", "--levels requires --autoplay"},
@@ -88,7 +94,7 @@ TEST_F(DriverTest, BadOptionsAndScriptsFailWithOneLine) {
         const Outcome r = glasspunch(c.args + " --data-dir " + path("data"));
         EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output.substr(0, 600);
-        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output.substr(0, 600);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output.substr(0, 600);
         EXPECT_LE(r.output.size(), 600u) << c.args;
         for (char ch : r.output) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << c.args << ": " << int(ch);
     }
@@ -110,6 +116,8 @@ TEST_F(DriverTest, TheRunEndsWhereItsGameTimeSays) {
         {"--seconds ends a script still waiting", "--seconds 2 --script " + path("long.txt"), 2.0, 2.05, false},
         {"a trailing wait is played", "--script " + path("trailing.txt"), 5.0, 5.05, false},
         {"one frame a second", "--fps 1 --seconds 3 --script " + path("slow.txt"), 2.9, 3.4, true},
+        // Game time stands still under an ad: --seconds counts the frames at normal speed.
+        {"an hour-long ad", "--seconds 60 --autoplay --choice reward --ads fill=1,latency=0,length=3600", 20, 59, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,6 +128,7 @@ TEST_F(DriverTest, TheRunEndsWhereItsGameTimeSays) {
         EXPECT_GE(state["gameTime"].get<double>(), c.from);
         EXPECT_LE(state["gameTime"].get<double>(), c.to);
         EXPECT_EQ(state["gameOver"].get<bool>(), !c.running);
+        EXPECT_EQ(state["adOnScreen"].get<bool>(), c.what == std::string("an hour-long ad"));
     }
 }
 
@@ -140,6 +149,16 @@ TEST_F(DriverTest, OneGamePerDataFolderAndTheFolderNamedInFull) {
 
     r = glasspunch("--headless --seconds 0.1 --data-dir " + path("data"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
+
+    // A lock that cannot be taken keeps the game out as well: without it nothing would.
+    fs::remove(path("data/instance.lock"));
+    fs::create_directories(path("data/instance.lock"));
+    fs::remove(path("data/player.fun"));
+    r = glasspunch("--headless --seconds 0.1 --data-dir " + path("data"));
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find("the data folder " + path("data") + " cannot be locked ("), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_FALSE(fs::exists(path("data/player.fun")));
 
     r = glasspunch("--headless --seconds 0.1 --data-dir d1", dir.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;

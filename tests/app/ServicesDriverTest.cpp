@@ -6,6 +6,7 @@
 
 #include "GameProcess.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +49,21 @@ TEST_F(ServicesDriverTest, RemindersListsTheLastLaunchsThreeVerbatim) {
     // A launch closed within its first second leaves nothing pending.
     ASSERT_EQ(glasspunchOut("--headless --seconds 0.5" + data).exitCode, 0);
     EXPECT_EQ(glasspunchOut("--reminders" + data).output.rfind("0 pending reminders", 0), 0u);
+}
+
+// Texts from the file are shown with their control characters escaped, one line each.
+TEST_F(ServicesDriverTest, RemindersShowControlCharactersAsEscapes) {
+    fs::create_directories(dir / "data");
+    write("data/reminders.json",
+          "{\"nextId\": 2, \"notifications\": [{\"id\": 1, \"channel\": \"0\\u0007\", \"channelName\": \"8 Hours\", "
+          "\"title\": \"Hi\\u001b[2J\\nthere\", \"text\": \"a\\tb\\r\", \"smallIcon\": \"icon_0\", "
+          "\"largeIcon\": \"icon_1\", \"fireTime\": 4102444800, \"unit\": \"\"}]}");
+    const Outcome listed = glasspunchOut("--reminders --data-dir " + (dir / "data").string());
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_EQ(std::count(listed.output.begin(), listed.output.end(), '\n'), 2) << listed.output;
+    EXPECT_NE(listed.output.find("channel 0\\x07 (8 Hours)\t"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\tHi\\x1b[2J\\nthere\ta\\tb\\r\n"), std::string::npos) << listed.output;
+    for (char ch : listed.output) EXPECT_TRUE(ch == '\n' || ch == '\t' || static_cast<unsigned char>(ch) >= 0x20) << int(ch);
 }
 
 TEST_F(ServicesDriverTest, StoreTakesOnlyItsThreeAnswers) {

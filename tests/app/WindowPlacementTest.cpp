@@ -68,6 +68,12 @@ TEST(WindowPlacementTest, ThePlaceIsSavedAndReadBackAndABadFileCountsAsNone) {
         std::ofstream(file) << text;
         EXPECT_FALSE(glasspunch::loadWindowPlace(file)) << text;
     }
+    // Spaces before a sound place: a file of 1 MB is read, one byte more is not.
+    const std::string place = "{\"x\": 1, \"y\": 2, \"width\": 300, \"height\": 400}";
+    for (const auto& [size, read] : {std::pair{std::size_t{1} << 20, true}, {(std::size_t{1} << 20) + 1, false}}) {
+        std::ofstream(file) << std::string(size - place.size(), ' ') << place;
+        EXPECT_EQ(glasspunch::loadWindowPlace(file).has_value(), read) << size;
+    }
     std::filesystem::remove(file);
     EXPECT_FALSE(glasspunch::loadWindowPlace(file));
 }

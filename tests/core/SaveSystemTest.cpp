@@ -407,6 +407,69 @@ TEST_F(SaveSystemTest, DamagedUnusualAndOutOfRangeFiles) {
     }
 }
 
+// Every clamp exactly at its edges: the last value inside is kept without a word, the
+// first one outside is brought back with one line.
+TEST_F(SaveSystemTest, EachClampHoldsExactlyAtItsEdges) {
+    using Set = void (*)(PlayerData&, double);
+    using Get = double (*)(const PlayerData&);
+    const float belowOne = std::nextafter(1.0f, 0.0f), aboveMost = std::nextafter(16777216.0f, 1e30f);
+    const struct {
+        const char* name;
+        Set set;
+        Get get;
+        double inside, outside, brought;  // the last value kept, the first one clamped, and to what
+    } cases[] = {
+        {"goldInfo", [](PlayerData& p, double v) { p.goldInfo = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.goldInfo); }, 0, -1, 0},
+        {"levelInfo", [](PlayerData& p, double v) { p.levelInfo = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.levelInfo); }, 0, -1, 0},
+        {"levelInfo", [](PlayerData& p, double v) { p.levelInfo = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.levelInfo); }, INT_MAX - 1, INT_MAX, INT_MAX - 1},
+        {"goldValuePref", [](PlayerData& p, double v) { p.goldValuePref = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.goldValuePref); }, 3, 2, 3},
+        {"punchValuePref", [](PlayerData& p, double v) { p.punchValuePref = static_cast<float>(v); },
+         [](const PlayerData& p) { return double(p.punchValuePref); }, 1, belowOne, 1},
+        {"punchValuePref", [](PlayerData& p, double v) { p.punchValuePref = static_cast<float>(v); },
+         [](const PlayerData& p) { return double(p.punchValuePref); }, 16777216, aboveMost, 16777216},
+        {"boxLevelInfo", [](PlayerData& p, double v) { p.boxLevelInfo = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.boxLevelInfo); }, 1, 0, 1},
+        {"goldLevelInfo", [](PlayerData& p, double v) { p.goldLevelInfo = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.goldLevelInfo); }, 1, 0, 1},
+        {"lastEpisode", [](PlayerData& p, double v) { p.lastEpisode = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.lastEpisode); }, -1, -2, -1},
+        {"lastEpisode", [](PlayerData& p, double v) { p.lastEpisode = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.lastEpisode); }, 14, 15, -1},
+        {"lastEpisodePref", [](PlayerData& p, double v) { p.lastEpisodePref = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.lastEpisodePref); }, -1, -2, -1},
+        {"lastEpisodePref", [](PlayerData& p, double v) { p.lastEpisodePref = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.lastEpisodePref); }, 14, 15, -1},
+        {"skyboxInfo", [](PlayerData& p, double v) { p.skyboxInfo = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.skyboxInfo); }, 0, -1, 5},
+        {"skyboxInfo", [](PlayerData& p, double v) { p.skyboxInfo = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.skyboxInfo); }, 5, 6, 5},
+        {"animationIndex", [](PlayerData& p, double v) { p.animationIndex = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.animationIndex); }, -1, -2, -1},
+        {"animationIndex", [](PlayerData& p, double v) { p.animationIndex = static_cast<int>(v); },
+         [](const PlayerData& p) { return double(p.animationIndex); }, INT_MAX - 1, INT_MAX, INT_MAX - 1},
+    };
+    SaveSystem::Limits limits;
+    limits.episodes = 15;
+    limits.skies = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.inside << " / " << c.outside);
+        PlayerData kept;
+        c.set(kept, c.inside);
+        EXPECT_TRUE(SaveSystem::clampToRange(kept, limits).empty());
+        EXPECT_EQ(c.get(kept), c.inside);
+        PlayerData clamped;
+        c.set(clamped, c.outside);
+        const auto lines = SaveSystem::clampToRange(clamped, limits);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.name, 0), 0u) << lines[0];
+        EXPECT_EQ(c.get(clamped), c.brought);
+    }
+}
+
 TEST_F(SaveSystemTest, SkiesOutsideTheListGoBackToTheDefaultSky) {
     SaveSystem::Limits limits;
     limits.skies = 6;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <fstream>
 #include <fcntl.h>
@@ -125,6 +126,90 @@ TEST_F(DeviceTest, AtomicWriteCreatesThenReplacesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(engine::readFile(p), Bytes{});
     EXPECT_TRUE(onlyFiles({"player.fun"}));
     EXPECT_TRUE(errors().empty());
+}
+
+// A disk that loses power: file contents reach it only through fsync, renames at once
+// (the worst order a file system may keep them in). The power goes after `budget`
+// file calls; every later call fails, and the files are then as the disk kept them.
+struct PowerCut {
+    static inline std::map<int, std::string> open;       // fd -> path of this write
+    static inline std::map<std::string, Bytes> durable;  // what the disk holds of a new file
+    static inline int budget = 0;
+
+    static bool powered() {
+        if (budget <= 0) {
+            errno = EIO;
+            return false;
+        }
+        --budget;
+        return true;
+    }
+    static Bytes contentOf(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static constexpr engine::FileCalls calls{
+        [](const char* p, int flags, unsigned mode) -> int {
+            if (!powered()) return -1;
+            const int fd = ::open(p, flags, static_cast<mode_t>(mode));
+            if (fd >= 0 && (flags & O_CREAT)) {
+                open[fd] = p;
+                durable[p] = {};
+            }
+            return fd;
+        },
+        [](int fd, const void* data, std::size_t size) -> long {
+            if (!powered()) return -1;
+            return ::write(fd, data, size);
+        },
+        [](int fd) -> int {
+            if (!powered()) return -1;
+            if (auto it = open.find(fd); it != open.end()) durable[it->second] = contentOf(it->second);
+            return 0;
+        },
+        [](int fd) -> int {
+            open.erase(fd);
+            return ::close(fd);
+        },
+        [](const char* from, const char* to) -> int {
+            if (!powered()) return -1;
+            if (::rename(from, to) != 0) return -1;
+            if (auto it = durable.find(from); it != durable.end()) {
+                durable[to] = it->second;
+                durable.erase(it);
+            }
+            return 0;
+        },
+    };
+    // The power is gone: each new file holds only what was synced.
+    static void cut() {
+        for (const auto& [p, bytes] : durable)
+            if (fs::exists(p)) std::ofstream(p, std::ios::binary | std::ios::trunc)
+                                   .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        open.clear();
+        durable.clear();
+    }
+};
+
+// Whenever the power goes during a save, the progress file is the old one or the new
+// one, whole: the new content is synced before it takes the file's name.
+TEST_F(DeviceTest, APowerCutDuringAnAtomicWriteLeavesTheOldFileOrTheNewWhole) {
+    const std::string p = path("player.fun");
+    const Bytes before(300, 0x11), after(500, 0x22);
+    bool sawNew = false;
+    for (int budget = 0; budget < 12; ++budget) {
+        SCOPED_TRACE(testing::Message() << "power lost after " << budget << " file calls");
+        ASSERT_TRUE(engine::writeFileAtomically(p, before));
+        PowerCut::budget = budget;
+        engine::setFileCalls(&PowerCut::calls);
+        engine::writeFileAtomically(p, after);
+        engine::setFileCalls(nullptr);
+        PowerCut::cut();
+        const Bytes kept = PowerCut::contentOf(p);
+        EXPECT_TRUE(kept == before || kept == after) << kept.size() << " bytes";
+        sawNew = sawNew || kept == after;
+    }
+    EXPECT_TRUE(sawNew) << "enough power for a whole save writes it";
 }
 
 TEST_F(DeviceTest, AtomicWriteInTheCurrentDirectoryUsesARelativeName) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/device/FileSystem.h"
@@ -81,6 +82,61 @@ TEST_F(FileBackendTest, AMalformedFileCountsAsEmptyAndIsReplacedByTheNextChange)
     EXPECT_TRUE(warned);
     EXPECT_EQ(s.sendNotification(at(kNow + std::chrono::hours(8)), "0"), 1);
     EXPECT_EQ(open().pendingNotifications().size(), 1u);
+}
+
+// Values out of their range are damage, as in the progress file: the entries that read
+// correctly are kept, one warning, the file kept aside, the rest written back at once;
+// ids never wrap round.
+TEST_F(FileBackendTest, OutOfRangeValuesAreDamageAndIdsNeverWrap) {
+    const auto entry = [](const std::string& id, const std::string& fireTime, const std::string& title = "\"Hi\"") {
+        return "{\"id\": " + id + ", \"channel\": \"0\", \"channelName\": \"8 Hours\", \"title\": " + title +
+               ", \"text\": \"t\", \"smallIcon\": \"icon_0\", \"largeIcon\": \"icon_1\", \"fireTime\": " + fireTime +
+               ", \"unit\": \"\"}";
+    };
+    const std::string soon = "1798028800";  // 8 hours after kNow
+    const struct {
+        const char* what;
+        std::string file;
+        bool damaged;
+        std::vector<int> kept;  // ids still pending
+        int nextSent;           // the id the next reminder gets
+    } cases[] = {
+        {"the largest next id", "{\"nextId\": 2147483647, \"notifications\": []}", false, {}, 1},
+        {"the largest id in use", "{\"nextId\": 2147483647, \"notifications\": [" + entry("2147483647", soon) + "]}",
+         false, {2147483647}, 1},
+        {"a next id beyond an int", "{\"nextId\": 2147483648, \"notifications\": [" + entry("4", soon) + "]}", true, {4}, 5},
+        {"a negative next id", "{\"nextId\": -5, \"notifications\": []}", true, {}, 1},
+        {"a next id below an id in use", "{\"nextId\": 2, \"notifications\": [" + entry("6", soon) + "]}", true, {6}, 7},
+        {"a fraction", "{\"nextId\": 3.5, \"notifications\": []}", true, {}, 1},
+        {"fire times beyond the clock", "{\"nextId\": 9, \"notifications\": [" + entry("1", "9300000000") + ", " +
+             entry("2", soon) + ", " + entry("3", "-9300000000") + ", " + entry("4", "1e300") + "]}", true, {2}, 9},
+        {"ids out of range", "{\"nextId\": 9, \"notifications\": [" + entry("0", soon) + ", " + entry("2147483648", soon) +
+             ", " + entry("-1", soon) + ", " + entry("5", soon) + "]}", true, {5}, 9},
+        {"a title that is no text", "{\"nextId\": 9, \"notifications\": [" + entry("1", soon, "7") + ", " + entry("2", soon) + "]}",
+         true, {2}, 9},
+        {"no list", "{\"nextId\": 9}", true, {}, 1},
+        {"over a megabyte", std::string(1 << 20, ' ') + "{\"nextId\": 9, \"notifications\": []}", true, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        std::ofstream(data + "/reminders.json") << c.file;
+        engine::Log::clearCapture();
+        auto s = open();
+        std::vector<int> ids;
+        for (const auto& p : s.pendingNotifications()) ids.push_back(p.id);
+        EXPECT_EQ(ids, c.kept);
+        EXPECT_EQ(engine::Log::captured().size(), c.damaged ? 1u : 0u);
+        EXPECT_EQ(fs::exists(data + "/reminders.json.bad"), c.damaged);
+        engine::Log::clearCapture();
+        EXPECT_EQ(s.sendNotification(at(kNow + std::chrono::hours(24)), "0"), c.nextSent);
+        const int after = s.sendNotification(at(kNow + std::chrono::hours(48)), "0");
+        EXPECT_GT(after, 0);
+        EXPECT_NE(after, c.nextSent);
+        EXPECT_EQ(open().pendingNotifications().size(), c.kept.size() + 2);
+        EXPECT_TRUE(engine::Log::captured().empty()) << "the salvaged file reads whole";
+    }
 }
 
 // A launch killed at any moment of writing leaves a file that reads whole: the list

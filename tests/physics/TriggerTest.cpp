@@ -32,6 +32,32 @@ TEST_F(PhysicsTest, LeavingAndEnteringAgainReportsAgain) {
     EXPECT_EQ(heard(runner), (Names{"zone", "zone"}));
 }
 
+// A long frame in which the runner passes right through an enemy, which the entry then
+// throws on through the runner in the next frame: one pass, one entry. Once they were
+// seen apart, the next pass counts again.
+TEST_F(PhysicsTest, APassWithinOneFrameIsOneEntryUntilTheTwoAreSeenApart) {
+    auto& enemy = panel("enemy", {0, 0, 2}, {1, 2, 1});
+    auto& body = enemy.addComponent<Rigidbody>();
+    body.useGravity = false;
+    auto& runner = ball("runner", {0, 0, 0}, 0.45f);
+    const float dt = 1.0f / 3.0f;
+    frames(1, dt);
+    runner.setPosition({0, 0, 3.3f});  // through the enemy and out again
+    enemy.getComponent<TriggerLog>()->react = [&](Collider&) { body.velocity = {0, 0, 30}; };
+    frames(1, dt);
+    EXPECT_EQ(heard(runner), Names{"enemy"});
+    frames(1, dt);  // the enemy flies on through the runner
+    EXPECT_GT(enemy.position().z, 3.3f + 5.0f);
+    EXPECT_EQ(heard(runner), Names{"enemy"});
+    // Sent back through the runner later: a new pass.
+    enemy.getComponent<TriggerLog>()->react = nullptr;
+    body.velocity = {0, 0, 0};
+    frames(1, dt);
+    enemy.setPosition({0, 0, -3});
+    frames(1, dt);
+    EXPECT_EQ(heard(runner), (Names{"enemy", "enemy"}));
+}
+
 // Which two colliders that overlap report an entry to each other: only where a trigger
 // meets a collider of another object.
 struct PairCase {

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <epoxy/gl.h>
+
 #include "RenderFixture.h"
+#include "support/PictureMatch.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
@@ -23,10 +26,12 @@ using rendertest::Picture;
 
 namespace {
 
-class DrawTest : public ::testing::Test {
+// Each test draws through either path (and render() checks the other path's picture).
+class DrawTest : public ::testing::TestWithParam<RenderPath> {
 protected:
     void SetUp() override {
-        if (!Gpu::get().renderer) GTEST_SKIP() << "no OpenGL context available";
+        if (!Gpu::get().placed || !Gpu::get().instanced) GTEST_SKIP() << "no OpenGL context available";
+        Gpu::get().use(GetParam());
         sky = SkyMaterial::make("test", {0.10f, 0.30f, 0.90f, 1}, {0.95f, 0.70f, 0.40f, 1}, {0.30f, 0.25f, 0.20f, 1});
         RenderSettings::of(scene).skybox = sky;
         GameObject& cam = scene.createObject("Camera");
@@ -49,7 +54,11 @@ protected:
     Camera* camera = nullptr;
 };
 
-TEST_F(DrawTest, SkyGroundAndBoxShowTheirColours) {
+std::string pathName(const ::testing::TestParamInfo<RenderPath>& info) {
+    return info.param == RenderPath::Placed ? "Placed" : "Instanced";
+}
+
+TEST_P(DrawTest, SkyGroundAndBoxShowTheirColours) {
     add(PrimitiveMesh::Plane, {0, 0, 10}, {4, 1, 4}, {0.2f, 0.8f, 0.3f, 1});
     add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
     scene.frame(1.0f / 60);
@@ -72,7 +81,7 @@ TEST_F(DrawTest, SkyGroundAndBoxShowTheirColours) {
     EXPECT_GT(ground.g, ground.b);
 }
 
-TEST_F(DrawTest, WorldTextWithTheDivisionSignShows) {
+TEST_P(DrawTest, WorldTextWithTheDivisionSignShows) {
     RenderSettings::of(scene).skybox = nullptr;
     camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
     camera->gameObject().setPosition({0, 0, -10});
@@ -96,7 +105,7 @@ TEST_F(DrawTest, WorldTextWithTheDivisionSignShows) {
     EXPECT_GT(rendertest::render(scene, 270, 480).countDifferent(0.3f, 0.4f, 0.7f, 0.6f, background, 0.2f), 50);
 }
 
-TEST_F(DrawTest, TransparentObjectsBlendBackToFront) {
+TEST_P(DrawTest, TransparentObjectsBlendBackToFront) {
     camera->gameObject().setPosition({0, 0, -10});
     camera->gameObject().setEulerAngles({0, 0, 0});
     // Added near first, so drawing in the order of creation would be wrong.
@@ -112,7 +121,27 @@ TEST_F(DrawTest, TransparentObjectsBlendBackToFront) {
     EXPECT_GT(d.b, d.r + 0.2f);
 }
 
-TEST_F(DrawTest, BlobShadowDarkensTheGroundBelow) {
+TEST_P(DrawTest, AMirroredBoxShowsItsOutside) {
+    // Sideways, a box shows two faces of its own shading; mirrored on x, the same box
+    // shows the same two faces (not its inside: the far faces, lit the other way).
+    RenderSettings::of(scene).skybox = nullptr;
+    camera->gameObject().setPosition({-6, 6, -6});
+    camera->gameObject().setEulerAngles({35, 45, 0});
+    MeshRenderer& box = add(PrimitiveMesh::Box, {0, 0, 0}, {3, 3, 3}, {0.8f, 0.8f, 0.8f, 1});
+    scene.frame(1.0f / 60);
+    Picture plain = rendertest::render(scene, 270, 480);
+    box.gameObject().setLocalScale({-3, 3, 3});
+    scene.frame(1.0f / 60);
+    Picture mirrored = rendertest::render(scene, 270, 480);
+    for (float x : {0.42f, 0.58f}) {
+        const Vec3 a = plain.mean(x - 0.03f, 0.52f, x + 0.03f, 0.56f), b = mirrored.mean(x - 0.03f, 0.52f, x + 0.03f, 0.56f);
+        EXPECT_NEAR(a.r, b.r, 0.02f) << x;
+    }
+    // The top face, lit from above, is there too.
+    EXPECT_NEAR(plain.mean(0.47f, 0.40f, 0.53f, 0.44f).r, mirrored.mean(0.47f, 0.40f, 0.53f, 0.44f).r, 0.02f);
+}
+
+TEST_P(DrawTest, BlobShadowDarkensTheGroundBelow) {
     add(PrimitiveMesh::Plane, {0, 0, 10}, {4, 1, 4}, {0.9f, 0.9f, 0.9f, 1}, true);
     GameObject& ball = scene.createObject("ball");
     ball.setPosition({0, 0.5f, 4});
@@ -131,7 +160,7 @@ TEST_F(DrawTest, BlobShadowDarkensTheGroundBelow) {
     EXPECT_NEAR(c.r, b.r, 0.03f);
 }
 
-TEST_F(DrawTest, GradientMaterialRunsFromBottomToTop) {
+TEST_P(DrawTest, GradientMaterialRunsFromBottomToTop) {
     camera->gameObject().setPosition({0, 0, -10});
     camera->gameObject().setEulerAngles({0, 0, 0});
     MeshRenderer& q = add(PrimitiveMesh::Quad, {0, 0, 0}, {6, 10, 1}, {1, 0, 0, 1}, true);
@@ -143,7 +172,7 @@ TEST_F(DrawTest, GradientMaterialRunsFromBottomToTop) {
     EXPECT_GT(bottom.r, bottom.b);
 }
 
-TEST_F(DrawTest, ShardsAndParticlesDraw) {
+TEST_P(DrawTest, ShardsAndParticlesDraw) {
     RenderSettings::of(scene).skybox = nullptr;
     camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
     camera->gameObject().setPosition({0, 0, -10});
@@ -166,7 +195,7 @@ TEST_F(DrawTest, ShardsAndParticlesDraw) {
     EXPECT_GT(rendertest::render(scene, 270, 480).countDifferent(0.4f, 0.45f, 0.6f, 0.55f, background, 0.1f), 50);
 }
 
-TEST_F(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
+TEST_P(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
     add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
     scene.frame(1.0f / 60);
     auto path = std::filesystem::temp_directory_path() / "glasspunch_render_test.png";
@@ -194,7 +223,7 @@ TEST_F(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
     EXPECT_FALSE(Gpu::get().renderer->renderToPixels(scene, 100, 100000, pixels));
 }
 
-TEST_F(DrawTest, MissingFontFailsWithOneLineNamingIt) {
+TEST_P(DrawTest, MissingFontFailsWithOneLineNamingIt) {
     Log::setCapture(true);
     Log::clearCapture();
     RendererOptions options;
@@ -208,7 +237,7 @@ TEST_F(DrawTest, MissingFontFailsWithOneLineNamingIt) {
     EXPECT_EQ(Log::captured()[0].text, error);
 }
 
-TEST_F(DrawTest, NonFiniteValuesAreSkipped) {
+TEST_P(DrawTest, NonFiniteValuesAreSkipped) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
     add(PrimitiveMesh::Sphere, {nan, 0, 0}, {1, 1, 1}, {0, 1, 0, 1});
@@ -228,7 +257,7 @@ TEST_F(DrawTest, NonFiniteValuesAreSkipped) {
     EXPECT_EQ(p.rgba.size(), 90u * 160 * 4);
 }
 
-TEST_F(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {
+TEST_P(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {
     Scene empty;
     Picture p = rendertest::render(empty, 16, 16);
     EXPECT_EQ(p.rgba.size(), 16u * 16 * 4);
@@ -237,5 +266,59 @@ TEST_F(DrawTest, EmptySceneAndTinySizesDrawNothingAndDoNotFail) {
     std::vector<unsigned char> one;
     EXPECT_TRUE(Gpu::get().renderer->renderToPixels(scene, 1, 1, one));
 }
+
+TEST(OneSampleTarget, BothPathsAgree) {
+    // The window's own target has one sample a pixel, where the placed path leaves out
+    // the triangles that cover no pixel centre: small far things, many of them, before a
+    // pane of glass.
+    Gpu& gpu = Gpu::get();
+    if (!gpu.placed || !gpu.instanced) GTEST_SKIP() << "no OpenGL context available";
+    Scene scene;
+    GameObject& cam = scene.createObject("Camera");
+    cam.setPosition({0, 3, -10});
+    cam.setEulerAngles({10, 0, 0});
+    cam.addComponent<Camera>();
+    RenderSettings::of(scene).skybox =
+        SkyMaterial::make("test", {0.10f, 0.30f, 0.90f, 1}, {0.95f, 0.70f, 0.40f, 1}, {0.30f, 0.25f, 0.20f, 1});
+    auto add = [&](PrimitiveMesh mesh, Vec3 at, Vec3 scale, Vec4 colour) -> MeshRenderer& {
+        GameObject& o = scene.createObject("thing");
+        o.setPosition(at);
+        o.setLocalScale(scale);
+        return o.addComponent<MeshRenderer>(mesh, Material::make(colour));
+    };
+    add(PrimitiveMesh::Plane, {0, 0, 40}, {20, 1, 60}, {0.3f, 0.7f, 0.4f, 1});
+    for (int i = 0; i < 400; ++i) {
+        const float x = static_cast<float>(i % 20) - 9.5f, z = 8.0f + static_cast<float>(i / 20) * 6.0f;
+        const PrimitiveMesh mesh = i % 3 == 0 ? PrimitiveMesh::Sphere : i % 3 == 1 ? PrimitiveMesh::Box : PrimitiveMesh::Capsule;
+        add(mesh, {x * (1 + z * 0.05f), 0.3f + static_cast<float>(i % 7) * 0.2f, z}, Vec3(0.12f + 0.05f * (i % 5)),
+            {0.2f + 0.002f * i, 0.5f, 0.9f - 0.002f * i, 1});
+    }
+    add(PrimitiveMesh::Box, {0, 1.5f, 6}, {3, 2, 0.1f}, {0.4f, 0.7f, 1.0f, 0.5f}).material->transparent = true;
+    scene.frame(1.0f / 60);
+    Window& window = *gpu.window;
+    ASSERT_TRUE(window.canDraw());
+    const int w = window.drawableWidth(), h = window.drawableHeight();
+    std::vector<unsigned char> pictures[2];
+    Renderer* renderers[2] = {gpu.placed.get(), gpu.instanced.get()};
+    GLint samples = -1;
+    for (int k = 0; k < 2; ++k) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetIntegerv(GL_SAMPLES, &samples);
+        renderers[k]->render(scene, w, h);
+        pictures[k].resize(static_cast<std::size_t>(w) * h * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pictures[k].data());
+    }
+    window.present();
+    if (samples > 1) GTEST_SKIP() << "the window's target is multisampled here";
+    // The placed path drew fewer triangles (none between the pixel centres, none facing
+    // away), the same picture.
+    EXPECT_LT(renderers[0]->lastStats().triangles, renderers[1]->lastStats().triangles / 2);
+    const picturematch::Difference d = picturematch::compare(pictures[0], pictures[1]);
+    EXPECT_TRUE(d.within()) << d.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, DrawTest, ::testing::Values(RenderPath::Placed, RenderPath::Instanced), pathName);
 
 }  // namespace

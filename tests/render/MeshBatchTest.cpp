@@ -51,8 +51,9 @@ constexpr int kBox = static_cast<int>(PrimitiveMesh::Box);
 
 TEST_F(MeshBatchTest, KeepsTheFacesTheRasterizerWouldDrawWhereThePassCullsBackFaces) {
     // Straight ahead, the camera sees only the near face of a box. A mirroring
-    // placement turns the winding of every face, so the pass's own culling would draw the
-    // other ten (the box inside out): the same ones stay. The shadow pass culls nothing.
+    // placement turns the winding of every face: the near face stays all the same, its
+    // corners written in the other order, so that the pass's culling by winding keeps it
+    // (not the box inside out). The shadow pass culls nothing.
     add(CmdKind::OpaqueMeshes, kBox, {0, 0, 10}, {1, 1, 1});
     add(CmdKind::TransparentMeshes, kBox, {0, 0, 10}, {-1, 1, 1});
     add(CmdKind::Shadows, kBox, {0, 0, 10}, {1, 1, 1});
@@ -60,10 +61,16 @@ TEST_F(MeshBatchTest, KeepsTheFacesTheRasterizerWouldDrawWhereThePassCullsBackFa
     ASSERT_EQ(triangles(0), 2);
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(corner(0, t, k).position.z, 9.5f);
-    ASSERT_EQ(triangles(1), 10);
-    for (int t = 0; t < 10; ++t)
-        EXPECT_FALSE(corner(1, t, 0).position.z == 9.5f && corner(1, t, 1).position.z == 9.5f &&
-                     corner(1, t, 2).position.z == 9.5f);
+    ASSERT_EQ(triangles(1), 2);
+    // Wound as the plain box's near face is on screen (clockwise from the camera).
+    const auto winding = [&](int cmd, int t) {
+        const Vec3 a = corner(cmd, t, 0).position, b = corner(cmd, t, 1).position, c = corner(cmd, t, 2).position;
+        return glm::cross(b - a, c - a).z;
+    };
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(corner(1, t, k).position.z, 9.5f);
+        EXPECT_GT(winding(0, t) * winding(1, t), 0.0f);
+    }
     EXPECT_EQ(triangles(2), 12);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "support/PictureMatch.h"
+
 namespace rendertest {
 
 Gpu& Gpu::get() {
@@ -10,7 +12,14 @@ Gpu& Gpu::get() {
         engine::WindowOptions o;
         o.hidden = true;
         g.window = engine::Window::create(o);
-        if (g.window) g.renderer = engine::Renderer::create();
+        if (g.window) {
+            engine::RendererOptions placed, instanced;
+            placed.path = engine::RenderPath::Placed;
+            instanced.path = engine::RenderPath::Instanced;
+            g.placed = engine::Renderer::create(placed);
+            g.instanced = engine::Renderer::create(instanced);
+            g.renderer = g.placed.get();
+        }
         return g;
     }();
     return gpu;
@@ -46,7 +55,14 @@ Picture render(engine::Scene& scene, int width, int height) {
     Picture p;
     p.width = width;
     p.height = height;
-    Gpu::get().renderer->renderToPixels(scene, width, height, p.rgba);
+    Gpu& gpu = Gpu::get();
+    gpu.renderer->renderToPixels(scene, width, height, p.rgba);
+    if (engine::Renderer* other = gpu.other()) {
+        std::vector<unsigned char> theirs;
+        other->renderToPixels(scene, width, height, theirs);
+        const picturematch::Difference d = picturematch::compare(p.rgba, theirs);
+        EXPECT_TRUE(d.within()) << "the placed and the instanced picture part: " << d.describe();
+    }
     return p;
 }
 

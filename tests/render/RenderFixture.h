@@ -1,6 +1,8 @@
 #pragma once
-// One hidden window and renderer shared by the drawing tests (a GL context is slow to
-// make on the software rasterizer), and pixel helpers for tolerant region checks.
+// One hidden window and a renderer of each path shared by the drawing tests (a GL
+// context is slow to make on the software rasterizer), and pixel helpers for tolerant
+// region checks. Every picture render() takes is drawn both ways, and the two must
+// agree (PictureMatch.h).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,8 +16,11 @@ namespace rendertest {
 
 struct Gpu {
     std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::Renderer> placed, instanced;
+    engine::Renderer* renderer = nullptr;  // the path under test (placed unless use() says)
     static Gpu& get();
+    void use(engine::RenderPath path) { renderer = path == engine::RenderPath::Instanced ? instanced.get() : placed.get(); }
+    engine::Renderer* other() const { return renderer == placed.get() ? instanced.get() : placed.get(); }
 };
 
 struct Picture {
@@ -28,6 +33,8 @@ struct Picture {
     int countDifferent(float x0, float y0, float x1, float y1, engine::Vec3 colour, float tolerance) const;
 };
 
+// The scene through the path under test; the other path's picture of it is checked
+// against it (a failure of the test where they part).
 Picture render(engine::Scene& scene, int width, int height);
 
 }  // namespace rendertest

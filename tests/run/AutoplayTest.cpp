@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -85,6 +86,21 @@ TEST_F(AutoplayTest, TapsBeyondTwentyAreCountedButBreakNoMorePanes) {
     EXPECT_EQ(ui().clickCount, 0) << "the next level's reset";
     const int n = static_cast<int>(std::min(results[0].power / 100.0f, 9.0f) + 1.0f + 20 * 0.5f);
     EXPECT_EQ(results[0].panes, std::min(n, 18));
+}
+
+// At the last level the counter stays where it is: the bot still sees each level end
+// and plays the next.
+TEST_F(AutoplayTest, TheBotPlaysOnAtTheLastLevel) {
+    PlayerData stored;
+    stored.levelInfo = std::numeric_limits<int>::max() - 1;
+    stored.punchValuePref = 200;
+    storeRecord(stored);
+    const auto results = play(false, 3, kSeed);
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& r : results) {
+        EXPECT_TRUE(r.won);
+        EXPECT_EQ(r.level, std::numeric_limits<int>::max() - 1);
+    }
 }
 
 TEST_F(AutoplayTest, TakingTheWorsePanelLoses) {

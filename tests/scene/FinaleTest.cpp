@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/Autoplay.h"
 #include "core/NumberFormat.h"
@@ -354,6 +356,10 @@ TEST_F(FinaleTest, TheRewardRule) {
         {1000, 10, 10000, 30000},
         {1e9f, 10, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},  // held, never negative
         {std::nanf(""), 2, 0, 0},
+        // In 32-bit float, as the game reckons: a power of 7 through "÷3" is 2.3333333, and
+        // tripled over multiplier 7 comes to 48.99999 (49 in double); 5/3 over 11, 54.99999.
+        {7.0f / 3.0f, 7, 16, 48},
+        {5.0f / 3.0f, 11, 18, 54},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.power << " x " << c.times);
@@ -515,6 +521,132 @@ TEST_F(FinaleTest, TheCoinFlightClosesTheLevelAndStartsTheNext) {
     EXPECT_TRUE(ui().collectButton->isInteractable());
     EXPECT_TRUE(ui().rewardButton->isInteractable());
     EXPECT_EQ(game().giantTransform.get(), &giant()) << "the new level's giant is bound";
+}
+
+// --- every frame rate ---------------------------------------------------------------------
+
+// What a level played in one lane comes to: the gates' and the enemies' lines of the
+// run, the power at the end, and for a won level the panes, the multiplier and both
+// amounts.
+struct SteadyLevel {
+    bool won = false;
+    std::vector<std::string> run;
+    float power = 0;
+    int panes = 0;
+    float multiplier = 0;
+    int collect = 0, reward = 0;
+    bool operator==(const SteadyLevel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SteadyLevel& l) {
+    out << (l.won ? "won" : "lost") << ", power " << l.power << " panes " << l.panes << " multiplier "
+        << l.multiplier << " collect " << l.collect << " reward " << l.reward << ", run";
+    for (const auto& line : l.run) out << " " << line;
+    return out;
+}
+
+class FrameRateTest : public FinaleTest {
+protected:
+    // A fresh launch on an empty data folder.
+    void launch(std::uint64_t seed) {
+        scene.reset();
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec))
+            std::filesystem::remove_all(entry.path(), ec);
+        build(nullptr, seed);
+    }
+    // Plays the next level at frames of dt in one lane, never steering, taps the tap
+    // screen `taps` times and collects. False (and a failure naming the stage) when the
+    // level did not come to its end, or a won one not on to the next level, in time.
+    bool playSteadily(float dt, float lane, int taps, SteadyLevel& out) {
+        const auto within = [&](const char* stage, double limit, auto done) {
+            const double end = scene->time().time + limit;
+            while (!done()) {
+                if (scene->time().time > end) {
+                    const Vec3 at = game().characterObj->position();
+                    ADD_FAILURE() << "stuck in the " << stage << " at game time " << scene->time().time
+                                  << ", the runner at (" << at.x << ", " << at.y << ", " << at.z << ")";
+                    return false;
+                }
+                scene->frame(dt);
+            }
+            return true;
+        };
+        // The play button answers once the menu has slid in.
+        if (!within("menu", 10, [&] {
+                if (ui().largePlayButton->activeInHierarchy()) scene->system<engine::UISystem>().click("largePlayButton");
+                return !game().gameOver;
+            }))
+            return false;
+        game().characterSpline->motionOffset = {lane, 0.0f};
+        engine::Log::clearCapture();
+        if (!within("run", 120, [&] { return shown(ui().failedCanvas) || (shown(ui().clickCanvas) && ui().time > 0); }))
+            return false;
+        for (const auto& line : engine::Log::captured()) {
+            if (line.text == "Oyun bitti") break;
+            if (line.level == engine::LogLevel::Info) out.run.push_back(line.text);
+        }
+        out.power = game().punchValue;
+        if (shown(ui().failedCanvas)) return true;
+        out.won = true;
+        for (int i = 0; i < taps; ++i) {
+            scene->input().press({540, 700});
+            scene->frame(dt);
+            scene->input().release({540, 700});
+            scene->frame(dt);
+        }
+        if (!within("fall", 30, [&] { return ui().RewardOffered(); })) return false;
+        out.panes = brokenPanes();
+        out.multiplier = game().howManyTimes;
+        out.collect = ui().collectCount;
+        out.reward = ui().rewardCount;
+        const int level = prefs().levelInfo;
+        const engine::Ref<engine::GameObject> old = game().splineLevel;
+        ui().CollectButton();
+        // (The coin flight's steps last a frame at least: at a third of a second a frame
+        // it takes some 10 s.)
+        return within("coin flight", 30, [&] { return prefs().levelInfo == level + 1 && game().splineLevel != old; });
+    }
+};
+
+// At any frame rate the finale reaches the giant and every level ends; a runner kept in
+// one lane meets the same gates and enemies, breaks the same panes and earns the same
+// reward at every rate. (Below 3 frames a second every frame is held to a third of a
+// second of game time; four taps fit the countdown at that.)
+TEST_F(FrameRateTest, EveryLevelEndsTheSameAtEveryFrameRate) {
+#ifndef __OPTIMIZE__
+    GTEST_SKIP() << "long: the optimised build runs it";
+#endif
+    const int rates[] = {1, 2, 5, 10, 15, 16, 24, 30, 60, 144, 240};
+    constexpr int kLevels = 4, kTaps = 4;
+    const struct {
+        std::uint64_t seed;
+        float lane;
+    } runs[] = {{1, 1.55f}, {7, -1.55f}, {1234, 1.3f}, {99, -1.8f}};
+    int won = 0;
+    for (const auto& r : runs) {
+        std::vector<SteadyLevel> first;
+        for (const int fps : rates) {
+            SCOPED_TRACE(testing::Message() << "seed " << r.seed << ", lane " << r.lane << ", " << fps
+                                            << " frames a second");
+            launch(r.seed);
+            const float dt = 1.0f / static_cast<float>(fps);
+            frames(1, dt);
+            std::vector<SteadyLevel> levels;
+            // Level after level until one is lost (the same lane would lose it again).
+            while (static_cast<int>(levels.size()) < kLevels && (levels.empty() || levels.back().won)) {
+                levels.emplace_back();
+                ASSERT_TRUE(playSteadily(dt, r.lane, kTaps, levels.back())) << "level " << levels.size();
+            }
+            if (first.empty()) {
+                first = levels;
+                for (const SteadyLevel& l : levels) won += l.won;
+            } else {
+                EXPECT_EQ(levels, first);
+            }
+        }
+    }
+    EXPECT_GE(won, 4) << "the table plays the finale";
 }
 
 // The swap of levels after the coin flight happens under a veil: the old track gives way

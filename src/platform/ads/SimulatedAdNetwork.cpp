@@ -47,9 +47,10 @@ std::optional<SimulatedAdSettings> parseSimulatedAdSettings(const std::string& t
                 return std::nullopt;
             }
         } else if (key == "fill" || key == "latency" || key == "length") {
-            if (!parseNumber(value, number) || number < 0 || (key == "fill" && number > 1)) {
+            const double most = key == "fill" ? 1.0 : kMostAdSeconds;
+            if (!parseNumber(value, number) || number < 0 || number > most) {
                 error = "ad setting " + key + "=" + value +
-                        (key == "fill" ? ": expected a share from 0 to 1" : ": expected seconds, 0 or more");
+                        (key == "fill" ? ": expected a share from 0 to 1" : ": expected seconds from 0 to 3600");
                 return std::nullopt;
             }
             (key == "fill" ? s.fill : key == "latency" ? s.latency : s.length) = number;

@@ -34,8 +34,13 @@ struct SimulatedAdSettings {
     double autoClose = -1;
 };
 
+// The longest latency and ad length the simulated network takes, in seconds (an hour:
+// far beyond any real ad, and short enough that every run's ads come to an end).
+inline constexpr double kMostAdSeconds = 3600.0;
+
 // Reads "fill=F,latency=S,length=S,watch=full|close|fail-show" (each part optional, in
-// any order) over the given defaults. Empty with a one-line error on a bad part.
+// any order) over the given defaults. Empty with a one-line error on a bad part (a
+// latency or length beyond kMostAdSeconds is one).
 std::optional<SimulatedAdSettings> parseSimulatedAdSettings(const std::string& text, SimulatedAdSettings defaults,
                                                             std::string& error);
 

@@ -1,8 +1,10 @@
 #include "platform/device/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,9 +39,23 @@ int closeKeepingErrno(int fd) {
     return result;
 }
 
+const FileCalls* gCalls = nullptr;
+
+int callOpen(const char* path, int flags, unsigned mode) {
+    return gCalls && gCalls->open ? gCalls->open(path, flags, mode) : ::open(path, flags, static_cast<mode_t>(mode));
+}
+ssize_t callWrite(int fd, const void* data, std::size_t size) {
+    return gCalls && gCalls->write ? static_cast<ssize_t>(gCalls->write(fd, data, size)) : ::write(fd, data, size);
+}
+int callFsync(int fd) { return gCalls && gCalls->fsync ? gCalls->fsync(fd) : ::fsync(fd); }
+int callClose(int fd) { return gCalls && gCalls->close ? gCalls->close(fd) : ::close(fd); }
+int callRename(const char* from, const char* to) {
+    return gCalls && gCalls->rename ? gCalls->rename(from, to) : ::rename(from, to);
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = callWrite(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -85,6 +101,12 @@ bool nameTaken(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error) {
+    return readFile(path, std::numeric_limits<std::size_t>::max(), nullptr, error);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::size_t limit, bool* tooLarge,
+                                                  std::string* error) {
+    if (tooLarge) *tooLarge = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         logFailure("reading", path, errno, error);
@@ -93,7 +115,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
     std::vector<std::uint8_t> bytes;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
     std::uint8_t buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -102,6 +124,13 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
             if (errno == EINTR) continue;
             logFailure("reading", path, errno, error);
             closeKeepingErrno(fd);
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(n) > limit - bytes.size()) {
+            // Larger than any such file can be: read no further.
+            ::close(fd);
+            if (tooLarge) *tooLarge = true;
+            report(error, "reading '" + path + "' stopped: it is larger than " + std::to_string(limit) + " bytes");
             return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
@@ -123,7 +152,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = temporaryPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = callOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -137,32 +166,45 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     };
     if (!writeAll(fd, bytes.data(), bytes.size())) {
         const int err = errno;
-        ::close(fd);
+        callClose(fd);
         return fail("writing", temp, err);
     }
-    if (::fsync(fd) != 0) {
+    if (callFsync(fd) != 0) {
         const int err = errno;
-        ::close(fd);
+        callClose(fd);
         return fail("syncing", temp, err);
     }
-    if (::close(fd) != 0) return fail("closing", temp, errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("replacing", path, errno);
+    if (callClose(fd) != 0) return fail("closing", temp, errno);
+    if (callRename(temp.c_str(), path.c_str()) != 0) return fail("replacing", path, errno);
 
     // Make the rename itself durable.
     const std::string dir = parentDirectory(path);
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0 || ::fsync(dirFd) != 0) {
+    const int dirFd = callOpen(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dirFd < 0 || callFsync(dirFd) != 0) {
         Log::warning("syncing directory '" + dir + "' after writing '" + path +
                      "' failed: " + std::strerror(errno));
     }
-    if (dirFd >= 0) ::close(dirFd);
+    if (dirFd >= 0) callClose(dirFd);
     return true;
 }
+
+void setFileCalls(const FileCalls* calls) { gCalls = calls; }
 
 bool deleteFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0) return true;
     if (errno != ENOENT) logFailure("deleting", path, errno);
     return false;
+}
+
+std::string keepAside(const std::string& path, int copies, std::string* error) {
+    std::string target;
+    for (int i = 0; i < std::max(1, copies); ++i) {
+        target = path + ".bad";
+        if (i > 0) target.append(".").append(std::to_string(i));
+        if (!nameTaken(target)) break;
+    }
+    if (!moveFileReplacing(path, target, error)) return {};
+    return target;
 }
 
 bool moveFileReplacing(const std::string& from, const std::string& to, std::string* error) {

@@ -1,8 +1,10 @@
 #include "platform/engine/Log.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -53,10 +55,14 @@ void Log::setStderrLevel(LogLevel least) {
     state().stderrLevel = least;
 }
 
-bool Log::openFile(const std::string& path) {
+bool Log::openFile(const std::string& path, std::string* why) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
-        error("cannot open log file " + path);
+        const std::string reason = std::strerror(errno);
+        if (why)
+            *why = reason;
+        else
+            error("cannot open log file " + path + " (" + reason + ")");
         return false;
     }
     std::lock_guard lock(state().mutex);

@@ -27,7 +27,8 @@ public:
     static void setStderr(bool on);
     // Lines below this level stay off stderr (the file and the capture still get them).
     static void setStderrLevel(LogLevel least);
-    static bool openFile(const std::string& path);  // false (and an error line) on failure
+    // False on failure, with an error line, or with the reason in `why` (and no line).
+    static bool openFile(const std::string& path, std::string* why = nullptr);
     static void closeFile();
     static void setCapture(bool on);
     static std::vector<LogLine> captured();

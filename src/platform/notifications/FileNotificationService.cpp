@@ -29,7 +29,7 @@ int FileNotificationService::sendNotification(const Notification& notification, 
     }
     PendingNotificationsFile::Contents c = file_.read();
     PendingNotification p;
-    p.id = c.nextId++;
+    p.id = PendingNotificationsFile::takeId(c);
     p.channelId = channel->id;
     p.channelName = channel->name;
     p.notification = notification;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -205,7 +206,14 @@ int SystemdNotificationService::sendNotification(const Notification& notificatio
         return -1;
     }
     PendingNotification entry;
-    entry.id = nextId_++;
+    {
+        // The ids of the entries written so far, and the next one, as the file keeps
+        // them (they never wrap round).
+        PendingNotificationsFile::Contents ids{nextId_, {}};
+        if (nextId_ == std::numeric_limits<int>::max()) ids.entries = file_.read().entries;
+        entry.id = PendingNotificationsFile::takeId(ids);
+        nextId_ = ids.nextId;
+    }
     entry.channelId = channel->id;
     entry.channelName = channel->name;
     entry.notification = notification;
@@ -246,7 +254,7 @@ void SystemdNotificationService::scheduleNow(const PendingNotification& entry) {
         return;
     }
     PendingNotificationsFile::Contents c = file_.read();
-    c.nextId = std::max(c.nextId, entry.id + 1);
+    c.nextId = std::max(c.nextId, PendingNotificationsFile::following(entry.id));
     c.entries.push_back(entry);
     file_.write(c);
 }

@@ -299,6 +299,10 @@ void PhysicsWorld::detectTriggers() {
             }
             if (when < 0 && nowOverlapping) when = 1;
             if (when >= 0) entries.push_back({ea.ref, eb.ref, when, entries.size()});
+            // Passed right through within the frame: the two count as touching until a
+            // detection finds them apart, so that a long frame does not see the same
+            // pass twice (a punched enemy thrown back through the runner that passed it).
+            if (when >= 0 && !nowOverlapping) next.push_back(key);
         }
     }
 

@@ -3,8 +3,10 @@
 // accumulated; as many steps run as it holds) and then reports trigger entries once
 // a frame. Colliders that moved since the last frame (moved by anything: a follower,
 // a tween, a rigid body) are swept from their previous pose to the current one, so a
-// fast object cannot pass through a thin volume unseen. Entries are collected first
-// and delivered afterwards, in the order of contact along the frame's motion.
+// fast object cannot pass through a thin volume unseen; two that passed right through
+// each other within a frame count as touching until a detection sees them apart (a long
+// frame never reports one pass twice). Entries are collected first and delivered
+// afterwards, in the order of contact along the frame's motion.
 #include <cstddef>
 #include <vector>
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <utility>
+
+#include "platform/render/SoftwareRaster.h"
 
 namespace engine {
 
@@ -21,10 +24,7 @@ MeshBatch::MeshBatch() {
         n = len > 0 ? n / len : Vec3(0);
         planes_[t] = Vec4(n, glm::dot(n, a));
     }
-    // The caller and up to three workers place a frame's instances, where the machine
-    // has the cores.
-    const unsigned cores = std::thread::hardware_concurrency();
-    states_.resize(cores >= 8 ? 4 : cores >= 4 ? 2 : 1);
+    states_.resize(static_cast<std::size_t>(software::placingThreads()));
 }
 
 MeshBatch::~MeshBatch() {
@@ -51,7 +51,7 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     pixelCull_ = width > 0 && height > 0;
     // Corners snap to a grid of 1 / 2^bits pixel: a centre this close to an edge may
     // still end up inside it.
-    snapMargin_ = std::max(1.0f / 64.0f, 2.0f * std::ldexp(1.0f, -std::clamp(subpixelBits, 1, 16)));
+    snapMargin_ = std::max(software::kMinSnapMargin, 2.0f * std::ldexp(1.0f, -std::clamp(subpixelBits, 1, 16)));
     list_ = &list;
     view_ = &list.view;
     commandRanges_.assign(list.cmds.size(), IndexRange{});
@@ -88,10 +88,10 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     // one worker, each worker that finds more to do wakes the next, and every thread
     // takes pieces until none is left (the caller while it waits for the next piece in
     // order): a worker that wakes late leaves its pieces to the others.
-    constexpr long long kWorkPerPiece = 3 * 1500;  // indices
-    constexpr long long kMaxPieces = 12;
     const int pieceCount =
-        states_.size() < 2 ? 1 : static_cast<int>(std::clamp<long long>(work / kWorkPerPiece, 1, kMaxPieces));
+        states_.size() < 2 ? 1
+                           : static_cast<int>(std::clamp<long long>(work / software::kIndicesPerPiece, 1,
+                                                                    software::kMaxPieces));
     if (static_cast<int>(pieces_.size()) < pieceCount) pieces_.resize(static_cast<std::size_t>(pieceCount));
     long long done = 0;
     std::size_t item = 0;
@@ -188,7 +188,11 @@ void MeshBatch::work(int thread) {
             if (stop_) return;
             seen = generation_;
         }
+        const double t0 = threadCpuMs();
         placePieces(thread);
+        const double spent = threadCpuMs() - t0;
+        std::lock_guard<std::mutex> lock(mutex_);
+        workerCpuMs_ += spent;
     }
 }
 
@@ -237,6 +241,12 @@ unsigned outcode(const Vec4& c) {
 }
 
 }  // namespace
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 Vec4 shadeVertex(const FrameView& view, Vec3 position, Vec3 normal, Vec4 color, Vec4 emission) {
     Vec3 c(color);
@@ -301,15 +311,17 @@ bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin) {
 void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshInstance& inst, const MeshRange& range,
                       float gradientMin, float gradientScale, bool cullBackFaces, Vec3 camPos, const Mat4& viewProj) {
     const Mat4& m = inst.model;
-    // The camera in the mesh's coordinates; a mirroring placement turns every face.
+    // The camera in the mesh's coordinates. A mirroring placement turns the winding of
+    // every face: where the pass culls by winding, its triangles are written with two
+    // corners swapped, so that the faces turned to the camera stay the front ones.
     Vec3 eye(0);
-    float facing = 1.0f, tolerance = 0;
+    float tolerance = 0;
+    const float det = glm::determinant(glm::mat3(m));
+    const bool mirrored = cullBackFaces && det < 0;
     if (cullBackFaces) {
-        const float det = glm::determinant(glm::mat3(m));
         if (!(std::abs(det) > 1e-20f) || !std::isfinite(det)) cullBackFaces = false;
         else {
             eye = Vec3(glm::inverse(m) * Vec4(camPos, 1.0f));
-            facing = det > 0 ? 1.0f : -1.0f;
             // Faces seen edge-on stay: the rasterizer decides those.
             tolerance = -1e-6f * (1.0f + glm::length(eye));
             if (!std::isfinite(eye.x + eye.y + eye.z)) cullBackFaces = false;
@@ -328,7 +340,7 @@ void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshI
     for (int t = 0; t < triangleCount; ++t, idx += 3) {
         if (cullBackFaces) {
             const Vec4& p = plane[t];
-            if ((p.x * eye.x + p.y * eye.y + p.z * eye.z - p.w) * facing < tolerance) continue;
+            if (p.x * eye.x + p.y * eye.y + p.z * eye.z - p.w < tolerance) continue;
         }
         // Where the corners land, first: a triangle wholly beyond one side of the view,
         // or between the pixel centres, is never drawn, and its corners are not placed.
@@ -352,7 +364,8 @@ void MeshBatch::place(Piece& piece, std::vector<VertexState>& state, const MeshI
         }
         if (q[0]->outcode & q[1]->outcode & q[2]->outcode) continue;
         if (pixelCull_ && coversNoPixelCentre(q[0]->screen, q[1]->screen, q[2]->screen, snapMargin_)) continue;
-        for (int corner = 0; corner < 3; ++corner) {
+        for (int k = 0; k < 3; ++k) {
+            const int corner = mirrored && k > 0 ? 3 - k : k;
             const std::uint32_t v = idx[corner];
             int& placed = q[corner]->placed;
             if (placed < 0) {

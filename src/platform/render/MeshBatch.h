@@ -1,14 +1,14 @@
 #pragma once
-// The mesh commands of a draw list as plain world-space triangles, without GL. The
-// software rasterizer shades every vertex of an instanced draw again for each instance
-// and pays a set-up cost per instance, and it shades the vertices of back faces before
-// it throws them away; so the renderer places each instance's vertices in the world
-// here, bakes its colour, gradient, the soft shade of the shadow disc, the lighting and
-// the fog into them (two attributes a vertex for the rasterizer to fetch and hand on),
-// keeps only the triangles that face the camera where the pass culls back faces, and
-// draws a run of commands of one state with a single call. The placing is shared out in
-// pieces, handed back in drawing order, so the GL side can draw the first ones while
-// the rest are placed.
+// The mesh commands of a draw list as plain world-space triangles, without GL: the
+// placed path's work (see SoftwareRaster.h). The software rasterizer shades every vertex
+// of an instanced draw again for each instance and pays a set-up cost per instance, and
+// it shades the vertices of back faces before it throws them away; so on it the renderer
+// places each instance's vertices in the world here, bakes its colour, gradient, the
+// soft shade of the shadow disc, the lighting and the fog into them (two attributes a
+// vertex for the rasterizer to fetch and hand on), keeps only the triangles that face
+// the camera where the pass culls back faces, and draws a run of commands of one state
+// with a single call. The placing is shared out in pieces, handed back in drawing
+// order, so the GL side can draw the first ones while the rest are placed.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/render/FrameBuilder.h"
+#include "platform/render/SoftwareRaster.h"
 
 namespace engine {
 
@@ -39,6 +40,9 @@ Vec4 shadeVertex(const FrameView& view, Vec3 position, Vec3 normal, Vec4 color, 
 // bounds, slivers whose winding snapping could turn, and corners that are not finite
 // (behind the eye) give false.
 bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin);
+
+// Processor time of the calling thread so far, in milliseconds.
+double threadCpuMs();
 
 // Where a command's triangles lie in the index list (none for flat commands).
 struct IndexRange {
@@ -86,6 +90,12 @@ public:
     bool nextReady();
     std::size_t vertexBound() const { return vertexBound_; }
     std::size_t indexBound() const { return indexBound_; }
+    // Processor time the workers have spent placing, over all frames so far, in
+    // milliseconds (the caller's own share is the time of its calls to begin() and next()).
+    double workerCpuMs() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return workerCpuMs_;
+    }
 
     const std::vector<WorldVertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
@@ -157,6 +167,7 @@ private:
     int pieceCount_ = 0, nextPiece_ = 0;  // under the mutex
     int merged_ = 0, placedAt_ = 0;        // pieces handed over, and their indices
     std::size_t vertexBound_ = 0, indexBound_ = 0;
+    double workerCpuMs_ = 0;  // under the mutex
     bool stop_ = false;
 };
 

@@ -18,10 +18,17 @@ namespace engine {
 
 class Scene;
 
+// How the meshes reach the GL driver. Placed: the game places every instance in the
+// world as plain lit triangles (for rasterizers that run on the processor, see
+// SoftwareRaster.h). Instanced: static mesh buffers and a record per instance, lit in
+// the vertex shader (graphics hardware). Auto picks by the driver's renderer string.
+enum class RenderPath { Auto, Placed, Instanced };
+
 struct RendererOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     bool drawInterface = true;
+    RenderPath path = RenderPath::Auto;
 };
 
 struct RenderStats {
@@ -30,6 +37,11 @@ struct RenderStats {
     int triangles = 0;
     int glyphs = 0;
     int widgets = 0;     // interface images, texts and toggles drawn
+    long long uploadBytes = 0;      // sent to GL: vertices, indices, instances, pictures
+    long long meshUploadBytes = 0;  // of them the meshes' (placed triangles or instance records)
+    // Processor time of the frame's drawing on the frame thread, GL calls left out:
+    // building the draw list, and placing or packing the mesh instances.
+    double buildCpuMs = 0, meshCpuMs = 0;
 };
 
 class Renderer {
@@ -55,6 +67,11 @@ public:
     bool renderToPixels(Scene& scene, int width, int height, std::vector<unsigned char>& rgba);
 
     const RenderStats& lastStats() const { return stats_; }
+    // The path the meshes take (never Auto once created).
+    RenderPath path() const;
+    // Processor time the placing workers have spent, over all frames so far (0 on the
+    // instanced path), in milliseconds.
+    double workerCpuMs() const;
     void setDrawInterface(bool on) { options_.drawInterface = on; }
 
     struct Impl;

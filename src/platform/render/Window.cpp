@@ -24,6 +24,7 @@
 #include "platform/device/Display.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/render/SoftwareRaster.h"
 #include "platform/render/WindowPresenter.h"
 
 namespace engine {
@@ -37,13 +38,9 @@ bool offscreenDriver() {
     return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
-// The current context rasterizes on the processor (Mesa's llvmpipe or softpipe).
+// The current context rasterizes on the processor (SoftwareRaster.h).
 bool softwareContext() {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (std::strstr(renderer, name)) return true;
-    return false;
+    return software::isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 void setContextAttributes(int samples) {

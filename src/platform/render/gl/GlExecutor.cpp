@@ -25,7 +25,229 @@ void FramePacer::destroy() {
     pending_ = 0;
 }
 
-void executeDrawList(const DrawList& list, GlResources& res, int w, int h, RenderStats& stats) {
+DrawListExecutor::DrawListExecutor(GlResources& resources, const MeshRanges& meshes, MeshBatch* placed)
+    : res_(resources), meshes_(meshes), placed_(placed) {}
+
+void DrawListExecutor::use(GLuint p) {
+    if (p != current_) glUseProgram(p);
+    current_ = p;
+}
+
+std::size_t DrawListExecutor::runEnd(std::size_t i) const {
+    const std::vector<DrawCmd>& cmds = list_->cmds;
+    std::size_t j = i + 1;
+    while (j < cmds.size() && cmds[j].kind == cmds[i].kind) ++j;
+    return j;
+}
+
+// --- the placed path ------------------------------------------------------------------
+
+void DrawListExecutor::beginPlacing(int w, int h) {
+    // With one sample a pixel, triangles between the pixel centres colour nothing.
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    const double t0 = threadCpuMs();
+    placed_->begin(*list_, list_->view.skySoftness, samples <= 1 ? w : 0, samples <= 1 ? h : 0, res_.subpixelBits);
+    stats_->meshCpuMs += threadCpuMs() - t0;
+    sentVertices_ = sentIndices_ = 0;
+    // Room for every triangle the frame could place, so that each piece goes straight
+    // to its place. (The rasterizer is done with a frame's vertices once its draw calls
+    // return.)
+    res_.reservePlaced(placed_->vertexBound() * sizeof(WorldVertex), placed_->indexBound() * sizeof(std::uint32_t));
+}
+
+int DrawListExecutor::sendNext(int commandLimit, bool* reachedLimit) {
+    const double t0 = threadCpuMs();
+    const int count = placed_->next(commandLimit);
+    stats_->meshCpuMs += threadCpuMs() - t0;
+    const std::vector<WorldVertex>& vertices = placed_->lastVertices();
+    const std::vector<std::uint32_t>& indices = placed_->lastIndices();
+    if (count < 0) {
+        if (reachedLimit) *reachedLimit = true;
+        return count;
+    }
+    if (reachedLimit) *reachedLimit = static_cast<std::size_t>(count) < indices.size();
+    if (!vertices.empty() || !indices.empty()) {
+        glBindVertexArray(res_.meshVao);
+        glBindBuffer(GL_ARRAY_BUFFER, res_.placedVbo);
+        const auto vertexBytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex));
+        const auto indexBytes = static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t));
+        if (!vertices.empty())
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sentVertices_ * sizeof(WorldVertex)), vertexBytes,
+                            vertices.data());
+        if (!indices.empty())
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(sentIndices_ * sizeof(std::uint32_t)),
+                            indexBytes, indices.data());
+        glBindVertexArray(0);
+        sentVertices_ += vertices.size();
+        sentIndices_ += indices.size();
+        stats_->uploadBytes += vertexBytes + indexBytes;
+        stats_->meshUploadBytes += vertexBytes + indexBytes;
+    }
+    return count;
+}
+
+void DrawListExecutor::drawPlaced(int first, int count) {
+    if (count == 0) return;
+    use(res_.meshProgram);
+    if (!meshUniformsSet_) {
+        meshUniformsSet_ = true;
+        glUniformMatrix4fv(res_.meshU.viewProj, 1, GL_FALSE, &list_->view.viewProj[0][0]);
+    }
+    glBindVertexArray(res_.meshVao);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)));
+    stats_->triangles += count / 3;
+    ++stats_->drawCalls;
+    unflushed_ += count / 3;
+    if (unflushed_ >= software::kTrianglesPerFlush) {
+        glFlush();
+        unflushed_ = 0;
+    }
+}
+
+void DrawListExecutor::drawOpeningWhilePlacing(std::size_t end) {
+    // What has come in is drawn whenever the next piece is not ready yet.
+    int drawn = 0, pending = 0;
+    for (bool reachedLimit = false; !reachedLimit;) {
+        if (pending > 0 && !placed_->nextReady()) {
+            drawPlaced(drawn, pending);
+            drawn += pending;
+            pending = 0;
+        }
+        pending += std::max(0, sendNext(static_cast<int>(end), &reachedLimit));
+    }
+    drawPlaced(drawn, pending);
+    while (sendNext(0, nullptr) >= 0) {
+    }
+}
+
+// --- the instanced path ---------------------------------------------------------------
+
+void DrawListExecutor::packInstances() {
+    const double t0 = threadCpuMs();
+    const std::vector<MeshInstance>& instances = list_->instances;
+    records_.resize(instances.size());
+    mirrored_.resize(instances.size());
+    for (std::size_t k = 0; k < instances.size(); ++k) {
+        const MeshInstance& inst = instances[k];
+        const Mat4& m = inst.model;
+        InstanceRecord& r = records_[k];
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) r.rows[row * 4 + col] = m[col][row];
+        for (int c = 0; c < 4; ++c) {
+            r.color[c] = toHalf(inst.color[c]);
+            r.top[c] = toHalf(inst.top[c]);
+            r.emission[c] = toHalf(inst.emission[c]);
+        }
+        mirrored_[k] = glm::determinant(glm::mat3(m)) < 0;
+    }
+    stats_->meshCpuMs += threadCpuMs() - t0;
+    if (records_.empty()) return;
+    const std::size_t bytes = records_.size() * sizeof(InstanceRecord);
+    res_.reserveInstances(bytes);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), records_.data());
+    stats_->uploadBytes += static_cast<long long>(bytes);
+    stats_->meshUploadBytes += static_cast<long long>(bytes);
+}
+
+void DrawListExecutor::drawInstanced(std::size_t index) {
+    const DrawCmd& c = list_->cmds[index];
+    if (c.count <= 0 || c.mesh < 0 || c.mesh >= kMeshSlots) return;
+    const FrameView& view = list_->view;
+    use(res_.instancedProgram);
+    const InstancedUniforms& u = res_.instancedU;
+    if (!meshUniformsSet_) {
+        meshUniformsSet_ = true;
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+        glUniform3fv(u.camPos, 1, &view.camPos[0]);
+        glUniform3fv(u.toSun, 1, &view.toSun[0]);
+        glUniform3fv(u.sun, 1, &view.sun[0]);
+        glUniform3fv(u.ambientSky, 1, &view.ambientSky[0]);
+        glUniform3fv(u.ambientGround, 1, &view.ambientGround[0]);
+        glUniform3fv(u.rim, 1, &view.rim[0]);
+        glUniform3fv(u.fog, 1, &view.fog[0]);
+        glUniform3fv(u.fogColor, 1, &view.fogColor[0]);
+    }
+    const MeshRange& range = meshes_[static_cast<std::size_t>(c.mesh)];
+    // The gradient runs over the mesh's height (the sky: over its softness from the
+    // horizon up), as on the placed path.
+    const bool sky = c.kind == CmdKind::Sky;
+    const float span = sky ? view.skySoftness : range.maxY - range.minY;
+    glUniform2f(u.gradient, sky ? 0.0f : range.minY, span > 1e-5f ? 1.0f / span : 0.0f);
+    glBindVertexArray(res_.instancedVao);
+    const void* firstIndex =
+        reinterpret_cast<void*>(static_cast<std::size_t>(range.firstIndex) * sizeof(std::uint32_t));
+    // Where the pass culls back faces, a mirroring placement turns the winding of every
+    // face: such instances are drawn with the other winding in front.
+    const bool culls = c.kind == CmdKind::OpaqueMeshes || c.kind == CmdKind::TransparentMeshes;
+    const int end = c.first + c.count;
+    for (int k = c.first; k < end;) {
+        int runEnd = k + 1;
+        const bool mirror = culls && mirrored_[static_cast<std::size_t>(k)];
+        if (culls)
+            while (runEnd < end && mirrored_[static_cast<std::size_t>(runEnd)] == mirror) ++runEnd;
+        else
+            runEnd = end;
+        if (mirror) glFrontFace(GL_CCW);
+        res_.pointInstances(static_cast<std::size_t>(k));
+        glDrawElementsInstanced(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT, firstIndex, runEnd - k);
+        if (mirror) glFrontFace(GL_CW);
+        ++stats_->drawCalls;
+        stats_->triangles += range.indexCount / 3 * (runEnd - k);
+        k = runEnd;
+    }
+}
+
+// --- both -----------------------------------------------------------------------------
+
+void DrawListExecutor::drawMeshes(std::size_t from, std::size_t to) {
+    if (!placed_) {
+        for (std::size_t k = from; k < to; ++k) drawInstanced(k);
+        return;
+    }
+    const std::vector<IndexRange>& ranges = placed_->commandRanges();
+    int count = 0;
+    for (std::size_t k = from; k < to; ++k) count += ranges[k].count;
+    drawPlaced(ranges[from].first, count);
+}
+
+void DrawListExecutor::drawFlat(const DrawCmd& c, const Mat4& matrix, bool onTop) {
+    if (!flatReady_) {
+        flatReady_ = true;
+        res_.bindFlatTextures();
+    }
+    glBindVertexArray(res_.flatVao);
+    const std::vector<FlatVertex>& flat = list_->flat;
+    // The placed path's shaders do one look each (a pixel samples only the atlas it
+    // needs: the software rasterizer pays for every read); the instanced path's one
+    // shader does both.
+    const bool bothLooks = !placed_ && res_.lookProgram[2] != 0;
+    const auto lookOf = [&](int quad) {
+        return bothLooks ? 2 : flat[static_cast<std::size_t>(quad) * 4].mode > 0.5f ? 1 : 0;
+    };
+    const int end = c.first + c.count;
+    for (int q = c.first; q < end;) {
+        const int look = lookOf(q);
+        int runEnd = q + 1;
+        while (runEnd < end && lookOf(runEnd) == look) ++runEnd;
+        use(res_.lookProgram[look]);
+        glUniformMatrix4fv(res_.lookU[look].matrix, 1, GL_FALSE, &matrix[0][0]);
+        glUniform1f(res_.lookU[look].onTop, onTop ? 1.0f : 0.0f);
+        glDrawElements(GL_TRIANGLES, (runEnd - q) * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(q) * 6 * sizeof(std::uint32_t)));
+        ++stats_->drawCalls;
+        q = runEnd;
+    }
+    stats_->triangles += c.count * 2;
+}
+
+void DrawListExecutor::execute(const DrawList& list, int w, int h, RenderStats& stats) {
+    list_ = &list;
+    stats_ = &stats;
+    current_ = 0;
+    meshUniformsSet_ = flatReady_ = false;
+    unflushed_ = 0;
     const FrameView& view = list.view;
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
@@ -34,78 +256,10 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    res.uploadAtlases();
-    // With one sample a pixel, triangles between the pixel centres colour nothing.
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    res.beginFrame(list, samples <= 1 ? w : 0, samples <= 1 ? h : 0);
-
-    GLuint current = 0;
-    auto use = [&](GLuint p) {
-        if (p != current) glUseProgram(p);
-        current = p;
-    };
-    bool meshUniformsSet = false;
-    const std::vector<IndexRange>& placed = res.batch().commandRanges();
-    // The software rasterizer keeps the set-up and bins of every triangle handed to it
-    // until it has drawn them all, which it starts on a flush. A big frame goes to it in
-    // parts of about kTrianglesPerFlush: the first part is rasterized while the rest is
-    // submitted, and what it holds stays bounded (about 2 MB less for the game's frames
-    // of 8,000 to 10,000 triangles). Smaller frames go whole, as a flush has a cost of
-    // its own.
-    constexpr int kTrianglesPerFlush = 6000;
-    int unflushed = 0;
-    // Draws `count` placed indices from `first`.
-    auto drawPlaced = [&](int first, int count) {
-        if (count == 0) return;
-        use(res.meshProgram);
-        if (!meshUniformsSet) {
-            meshUniformsSet = true;
-            const MeshUniforms& u = res.meshU;
-            glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &view.viewProj[0][0]);
-        }
-        glBindVertexArray(res.meshVao);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)));
-        stats.triangles += count / 3;
-        ++stats.drawCalls;
-        unflushed += count / 3;
-        if (unflushed >= kTrianglesPerFlush) {
-            glFlush();
-            unflushed = 0;
-        }
-    };
-    // Draws the placed triangles of the commands [from, to): one call, as they lie one
-    // after the other in the index list.
-    auto drawMeshes = [&](std::size_t from, std::size_t to) {
-        int count = 0;
-        for (std::size_t k = from; k < to; ++k) count += placed[k].count;
-        drawPlaced(placed[from].first, count);
-    };
-    bool flatReady = false;
-    auto drawFlat = [&](const DrawCmd& c, const Mat4& matrix, bool onTop) {
-        if (!flatReady) {
-            flatReady = true;
-            res.bindFlatTextures();
-        }
-        glBindVertexArray(res.flatVao);
-        // Runs of quads of one look, each through its own shader.
-        const auto lookOf = [&](int quad) { return list.flat[static_cast<std::size_t>(quad) * 4].mode > 0.5f ? 1 : 0; };
-        const int end = c.first + c.count;
-        for (int q = c.first; q < end;) {
-            const int look = lookOf(q);
-            int runEnd = q + 1;
-            while (runEnd < end && lookOf(runEnd) == look) ++runEnd;
-            use(res.lookProgram[look]);
-            glUniformMatrix4fv(res.lookU[look].matrix, 1, GL_FALSE, &matrix[0][0]);
-            glUniform1f(res.lookU[look].onTop, onTop ? 1.0f : 0.0f);
-            glDrawElements(GL_TRIANGLES, (runEnd - q) * 6, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<std::size_t>(q) * 6 * sizeof(std::uint32_t)));
-            ++stats.drawCalls;
-            q = runEnd;
-        }
-        stats.triangles += c.count * 2;
-    };
+    stats.uploadBytes += res_.uploadAtlases();
+    stats.uploadBytes += res_.uploadFlat(list);
+    if (placed_) beginPlacing(w, h);
+    else packInstances();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -115,35 +269,17 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    // Neighbouring mesh commands of one kind share their state: one call for the run.
-    const auto runEnd = [&](std::size_t i) {
-        std::size_t j = i + 1;
-        while (j < list.cmds.size() && list.cmds[j].kind == list.cmds[i].kind) ++j;
-        return j;
-    };
-    // The opaque meshes that open the frame are drawn while the rest is still being
-    // placed: what has come in is drawn whenever the next piece is not ready yet, so
-    // the rasterizer's vertex work here overlaps the placing on the workers.
     std::size_t i = 0;
-    if (!list.cmds.empty() && list.cmds[0].kind == CmdKind::OpaqueMeshes) {
-        i = runEnd(0);
-        int drawn = 0, pending = 0;
-        for (bool reachedLimit = false; !reachedLimit;) {
-            if (pending > 0 && !res.nextPlaced()) {
-                drawPlaced(drawn, pending);
-                drawn += pending;
-                pending = 0;
-            }
-            pending += std::max(0, res.placeNext(static_cast<int>(i), &reachedLimit));
-        }
-        drawPlaced(drawn, pending);
+    if (placed_) {
+        if (!list.cmds.empty() && list.cmds[0].kind == CmdKind::OpaqueMeshes) i = runEnd(0);
+        drawOpeningWhilePlacing(i);
     }
-    res.finishFrame();
     while (i < list.cmds.size()) {
         const DrawCmd& c = list.cmds[i];
         std::size_t next = i + 1;
         switch (c.kind) {
             case CmdKind::OpaqueMeshes:
+                // Neighbouring mesh commands of one kind share their state.
                 next = runEnd(i);
                 drawMeshes(i, next);
                 break;
@@ -182,6 +318,8 @@ void executeDrawList(const DrawList& list, GlResources& res, int w, int h, Rende
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    list_ = nullptr;
+    stats_ = nullptr;
 }
 
 }  // namespace engine::gl

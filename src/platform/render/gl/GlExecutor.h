@@ -1,20 +1,71 @@
 #pragma once
 // The renderer's last step: walks a draw list's commands with the GL state each needs
 // (two states only: opaque meshes and the sky write depth without blending; everything
-// after them blends, premultiplied, without writing depth).
+// after them blends, premultiplied, without writing depth). The meshes go one of two
+// ways (see SoftwareRaster.h): placed by the game in a MeshBatch the placed path owns
+// and hands over, or drawn instanced from the static mesh buffers.
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "platform/render/FrameBuilder.h"
+#include "platform/render/MeshBatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlResources.h"
 
 namespace engine::gl {
 
-// Clears the target, uploads the list and draws it into the bound framebuffer at
-// w x h; counts draw calls and triangles into stats.
-void executeDrawList(const DrawList& list, GlResources& resources, int w, int h, RenderStats& stats);
+class DrawListExecutor {
+public:
+    // placed: the placed path's batch (nullptr: the instanced path, which needs the
+    // resources' instanced program and buffers). meshes: where each mesh lies in the
+    // static buffers (the instanced path's gradient spans).
+    DrawListExecutor(GlResources& resources, const MeshRanges& meshes, MeshBatch* placed);
+
+    // Clears the target, uploads the list and draws it into the bound framebuffer at
+    // w x h; counts draw calls, triangles, bytes sent and the mesh work into stats.
+    void execute(const DrawList& list, int w, int h, RenderStats& stats);
+
+private:
+    void use(GLuint program);
+    // The placed path: starts placing the frame, sends on the next piece (the count of
+    // its indices before commandLimit, -1 when all are in; reachedLimit: the piece held
+    // commands from commandLimit on, or none was left), and draws `count` placed
+    // indices from `first`.
+    void beginPlacing(int w, int h);
+    int sendNext(int commandLimit, bool* reachedLimit);
+    void drawPlaced(int first, int count);
+    // The opening opaque meshes, [0, end), drawn piece by piece as they are placed, so
+    // that the rasterizer's vertex work here overlaps the placing on the workers; then
+    // the rest of the frame is placed and sent.
+    void drawOpeningWhilePlacing(std::size_t end);
+    // The instanced path: the frame's instance records, sent in one go.
+    void packInstances();
+    void drawInstanced(std::size_t command);
+    // The mesh commands [from, to), of one state: on the placed path one call, as their
+    // triangles lie one after the other.
+    void drawMeshes(std::size_t from, std::size_t to);
+    // Flat quads in runs of one look, each through its own shader.
+    void drawFlat(const DrawCmd& c, const Mat4& matrix, bool onTop);
+    // The end of the run of commands of one kind from i.
+    std::size_t runEnd(std::size_t i) const;
+
+    GlResources& res_;
+    const MeshRanges& meshes_;
+    MeshBatch* placed_;
+
+    // This frame's.
+    const DrawList* list_ = nullptr;
+    RenderStats* stats_ = nullptr;
+    GLuint current_ = 0;
+    bool meshUniformsSet_ = false, flatReady_ = false;
+    int unflushed_ = 0;
+    std::size_t sentVertices_ = 0, sentIndices_ = 0;  // placed triangles sent so far
+    std::vector<InstanceRecord> records_;             // one per instance of the list
+    std::vector<bool> mirrored_;                      // the instance's placement mirrors
+};
 
 // Fences set after each frame's commands, oldest first. A frame waits for the oldest
 // before its own GL work once kFramesInFlight are pending, so the driver never holds

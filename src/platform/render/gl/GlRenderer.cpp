@@ -9,6 +9,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SoftwareRaster.h"
 #include "platform/render/gl/GlExecutor.h"
 #include "platform/render/gl/GlResources.h"
 #include "platform/render/gl/GlTarget.h"
@@ -16,21 +17,42 @@
 namespace engine {
 
 struct Renderer::Impl {
-    explicit Impl(std::unique_ptr<FontAtlas> font)
-        : resources(std::move(font)), builder(resources.meshes(), resources.font(), resources.sprites()) {}
+    Impl(std::unique_ptr<FontAtlas> font, RenderPath path)
+        : path(path),
+          meshes(buildMeshRanges(path == RenderPath::Instanced ? &meshVertices : nullptr,
+                                 path == RenderPath::Instanced ? &meshIndices : nullptr)),
+          resources(std::move(font)),
+          batch(path == RenderPath::Placed ? std::make_unique<MeshBatch>() : nullptr),
+          builder(meshes, resources.font(), resources.sprites()),
+          executor(resources, meshes, batch.get()) {}
 
+    RenderPath path;
+    std::vector<MeshVertex> meshVertices;  // the instanced path's, until they are uploaded
+    std::vector<std::uint32_t> meshIndices;
+    MeshRanges meshes;
     gl::GlResources resources;
+    std::unique_ptr<MeshBatch> batch;  // the placed path's
     FrameBuilder builder;
+    gl::DrawListExecutor executor;
     DrawList list;
     gl::OffscreenTarget target;
     gl::FramePacer pacer;
 
+    bool init(std::string& error) {
+        const bool instanced = path == RenderPath::Instanced;
+        const bool ok = resources.init(error, instanced, &meshVertices, &meshIndices);
+        meshVertices = {};
+        meshIndices = {};
+        return ok;
+    }
     void draw(Scene& scene, int w, int h, bool drawInterface, RenderStats& stats) {
         stats = {};
         resources.finishArt();
+        const double t0 = threadCpuMs();
         builder.build(scene, w, h, drawInterface, list, stats);
+        stats.buildCpuMs = threadCpuMs() - t0;
         pacer.waitForOldest();
-        gl::executeDrawList(list, resources, w, h, stats);
+        executor.execute(list, w, h, stats);
         pacer.frameSubmitted();
     }
     void destroy() {
@@ -64,8 +86,19 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, std::
     std::string why;
     auto font = FontAtlas::open(options.fontPath, options.boldFontPath, why);
     if (!font) return fail(why);
-    r->impl_ = std::make_unique<Impl>(std::move(font));
-    if (!r->impl_->resources.init(why)) {
+    // Rasterizers on the processor take the placed path, graphics hardware the
+    // instanced one, unless the options say.
+    const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = software::isSoftwareRenderer(driver);
+    RenderPath path = options.path;
+    if (path == RenderPath::Auto) path = software ? RenderPath::Placed : RenderPath::Instanced;
+    Log::info(std::string("Renderer: ") + (path == RenderPath::Placed ? "placed" : "instanced") + " meshes on " +
+              (driver ? driver : "an unnamed driver") +
+              (options.path != RenderPath::Auto ? " (as asked)"
+               : software                       ? " (a software rasterizer)"
+                                                : " (graphics hardware)"));
+    r->impl_ = std::make_unique<Impl>(std::move(font), path);
+    if (!r->impl_->init(why)) {
         r->impl_->resources.finishArt();
         return fail(why);
     }
@@ -77,6 +110,10 @@ void Renderer::render(Scene& scene, int width, int height) {
     if (width < 2 || height < 2 || width > 16384 || height > 16384) return;
     impl_->draw(scene, width, height, options_.drawInterface, stats_);
 }
+
+RenderPath Renderer::path() const { return impl_->path; }
+
+double Renderer::workerCpuMs() const { return impl_->batch ? impl_->batch->workerCpuMs() : 0.0; }
 
 bool Renderer::renderToPixels(Scene& scene, int width, int height, std::vector<unsigned char>& rgba) {
     if (width < 1 || height < 1 || width > 8192 || height > 8192) return false;

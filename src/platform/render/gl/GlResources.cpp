@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include <malloc.h>
 
+#include "platform/render/MeshBatch.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/RenderContent.h"
 #include "platform/render/gl/GlProgram.h"
@@ -37,96 +39,125 @@ void GlResources::bindFlatTextures() {
     glBindTexture(GL_TEXTURE_2D, spriteTexture_);
 }
 
-void GlResources::beginFrame(const DrawList& list, int pixelWidth, int pixelHeight) {
+std::uint16_t toHalf(float v) {
+    std::uint32_t f = 0;
+    std::memcpy(&f, &v, sizeof f);
+    const auto sign = static_cast<std::uint16_t>((f >> 16) & 0x8000u);
+    const std::uint32_t bits = f & 0x7fffffffu;
+    if (bits >= 0x7f800000u) return static_cast<std::uint16_t>(sign | (bits > 0x7f800000u ? 0x7e00u : 0x7c00u));
+    if (bits >= 0x477ff000u) return static_cast<std::uint16_t>(sign | 0x7c00u);  // beyond the largest half
+    if (bits < 0x38800000u) {
+        // Below the smallest normal half: a subnormal one (or zero).
+        if (bits < 0x33000000u) return sign;
+        const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
+        const int shift = 126 - static_cast<int>(bits >> 23);  // 14 to 24
+        const std::uint32_t half = mantissa >> shift;
+        const std::uint32_t rest = mantissa & ((1u << shift) - 1u), mid = 1u << (shift - 1);
+        return static_cast<std::uint16_t>(sign | (half + (rest > mid || (rest == mid && (half & 1u)) ? 1u : 0u)));
+    }
+    // Rebias the exponent, round the mantissa to 10 bits (a carry runs into the exponent).
+    const std::uint32_t rounded = bits + 0xfffu + ((bits >> 13) & 1u);
+    return static_cast<std::uint16_t>(sign | ((rounded - 0x38000000u) >> 13));
+}
+
+long long GlResources::uploadFlat(const DrawList& list) {
     ensureQuadIndices(list.quadCount() + 1);
-    batch_.begin(list, list.view.skySoftness, pixelWidth, pixelHeight, subpixelBits_);
-    sentVertices_ = sentIndices_ = 0;
-    // Room for every triangle the frame could place, so that each piece goes straight
-    // to its place. Into buffers that keep their storage: a fresh one each frame would
-    // be a fresh allocation for the driver, its pages faulted in again every frame. (The
-    // rasterizer is done with a frame's vertices once its draw calls return.)
+    if (list.flat.empty()) return 0;
+    const auto bytes = static_cast<GLsizeiptr>(list.flat.size() * sizeof(FlatVertex));
+    glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
+    glBufferData(GL_ARRAY_BUFFER, bytes, list.flat.data(), GL_STREAM_DRAW);
+    return bytes;
+}
+
+namespace {
+
+void reserveBuffer(GLenum target, std::size_t bytes, std::size_t& capacity) {
+    if (bytes <= capacity) return;
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+}
+
+}  // namespace
+
+void GlResources::reservePlaced(std::size_t vertexBytes, std::size_t indexBytes) {
     glBindVertexArray(meshVao);
-    auto reserve = [](GLenum target, std::size_t bytes, std::size_t& capacity) {
-        if (bytes <= capacity) return;
-        capacity = std::max(bytes, capacity * 2);
-        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    };
-    glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-    reserve(GL_ARRAY_BUFFER, batch_.vertexBound() * sizeof(WorldVertex), meshVboBytes_);
-    reserve(GL_ELEMENT_ARRAY_BUFFER, batch_.indexBound() * sizeof(std::uint32_t), meshIboBytes_);
+    glBindBuffer(GL_ARRAY_BUFFER, placedVbo);
+    reserveBuffer(GL_ARRAY_BUFFER, vertexBytes, placedVboBytes_);
+    reserveBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBytes, placedIboBytes_);
     glBindVertexArray(0);
-    if (!list.flat.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.flat.size() * sizeof(FlatVertex)), list.flat.data(),
-                     GL_STREAM_DRAW);
-    }
 }
 
-int GlResources::placeNext(int commandLimit, bool* reachedLimit) {
-    const int count = batch_.next(commandLimit);
-    const std::vector<WorldVertex>& vertices = batch_.lastVertices();
-    const std::vector<std::uint32_t>& indices = batch_.lastIndices();
-    if (count < 0) {
-        if (reachedLimit) *reachedLimit = true;
-        return count;
-    }
-    if (reachedLimit) *reachedLimit = static_cast<std::size_t>(count) < indices.size();
-    if (!vertices.empty() || !indices.empty()) {
-        glBindVertexArray(meshVao);
-        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-        if (!vertices.empty())
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sentVertices_ * sizeof(WorldVertex)),
-                            static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)), vertices.data());
-        if (!indices.empty())
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(sentIndices_ * sizeof(std::uint32_t)),
-                            static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data());
-        glBindVertexArray(0);
-        sentVertices_ += vertices.size();
-        sentIndices_ += indices.size();
-    }
-    return count;
+void GlResources::pointInstances(std::size_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const auto stride = static_cast<GLsizei>(sizeof(InstanceRecord));
+    const std::size_t base = firstInstance * sizeof(InstanceRecord);
+    auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (GLuint row = 0; row < 3; ++row)
+        glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, rows) + row * 16));
+    glVertexAttribPointer(6, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, color)));
+    glVertexAttribPointer(7, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, top)));
+    glVertexAttribPointer(8, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, emission)));
 }
 
-void GlResources::finishFrame() {
-    while (placeNext(0) >= 0) {
-    }
+void GlResources::reserveInstances(std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    reserveBuffer(GL_ARRAY_BUFFER, bytes, instanceBytes_);
 }
 
 void GlResources::destroy() {
     finishArt();
-    GLuint programs[] = {meshProgram, lookProgram[0], lookProgram[1]};
+    GLuint programs[] = {meshProgram, instancedProgram, lookProgram[0], lookProgram[1], lookProgram[2]};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
-    GLuint buffers[] = {meshVbo_, meshIbo_, flatVbo_, quadIbo_};
-    glDeleteBuffers(4, buffers);
-    GLuint vaos[] = {meshVao, flatVao};
-    glDeleteVertexArrays(2, vaos);
+    GLuint buffers[] = {placedVbo, placedIbo, staticVbo_, staticIbo_, instanceVbo, flatVbo_, quadIbo_};
+    glDeleteBuffers(7, buffers);
+    GLuint vaos[] = {meshVao, instancedVao, flatVao};
+    glDeleteVertexArrays(3, vaos);
     GLuint textures[] = {spriteTexture_, glyphTexture_};
     glDeleteTextures(2, textures);
-    meshProgram = meshVao = flatVao = 0;
+    meshProgram = instancedProgram = meshVao = instancedVao = flatVao = 0;
+    placedVbo = placedIbo = staticVbo_ = staticIbo_ = instanceVbo = flatVbo_ = quadIbo_ = 0;
     lookProgram = {};
 }
 
-bool GlResources::init(std::string& error) {
+bool GlResources::init(std::string& error, bool instanced, const std::vector<MeshVertex>* meshVertices,
+                       const std::vector<std::uint32_t>* meshIndices) {
     using namespace gl::shaders;
-    meshProgram = gl::buildProgram(kMeshVertex, kColorFragment, "mesh", error);
+    const auto build = [&](const char* vertex, const char* fragment, const char* name) {
+        const std::string vs = versioned(vertex, Glsl::Core330), fs = versioned(fragment, Glsl::Core330);
+        return gl::buildProgram(vs.c_str(), fs.c_str(), name, error);
+    };
+    meshProgram = build(kMeshVertex, kColorFragment, "mesh");
     if (!meshProgram) return false;
-    lookProgram[0] = gl::buildProgram(kFlatVertex, kSpriteFragment, "sprites", error);
+    if (instanced) {
+        instancedProgram = build(kInstancedMeshVertex, kInstancedColorFragment, "instanced mesh");
+        if (!instancedProgram) return false;
+        lookProgram[2] = build(kFlatVertex, kFlatFragment, "flat");
+        if (!lookProgram[2]) return false;
+    }
+    lookProgram[0] = build(kFlatVertex, kSpriteFragment, "sprites");
     if (!lookProgram[0]) return false;
-    lookProgram[1] = gl::buildProgram(kFlatVertex, kTextFragment, "text", error);
+    lookProgram[1] = build(kFlatVertex, kTextFragment, "text");
     if (!lookProgram[1]) return false;
-    // These two are all the renderer ever compiles: the driver may drop its compiler's
+    // These are all the renderer ever compiles: the driver may drop its compiler's
     // tables now (several megabytes on Mesa; made again should anything compile later).
     if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
 
     // How finely the rasterizer places triangle corners (at least 4 bits).
     GLint subpixelBits = 0;
     glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
-    subpixelBits_ = subpixelBits > 0 ? subpixelBits : 4;
+    this->subpixelBits = subpixelBits > 0 ? subpixelBits : 4;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     meshU = {loc(meshProgram, "uViewProj")};
-    for (int k = 0; k < 2; ++k) {
+    if (instancedProgram) {
+        const GLuint p = instancedProgram;
+        instancedU = {loc(p, "uViewProj"),   loc(p, "uCamPos"),        loc(p, "uToSun"), loc(p, "uSun"),
+                      loc(p, "uAmbientSky"), loc(p, "uAmbientGround"), loc(p, "uRim"),   loc(p, "uFog"),
+                      loc(p, "uFogColor"),   loc(p, "uGradient")};
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!lookProgram[k]) continue;
         lookU[k] = {loc(lookProgram[k], "uMatrix"), loc(lookProgram[k], "uSprites"), loc(lookProgram[k], "uGlyphs"),
                     loc(lookProgram[k], "uOnTop")};
         glUseProgram(lookProgram[k]);
@@ -139,15 +170,43 @@ bool GlResources::init(std::string& error) {
     // every frame.
     glGenVertexArrays(1, &meshVao);
     glBindVertexArray(meshVao);
-    glGenBuffers(1, &meshVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+    glGenBuffers(1, &placedVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, placedVbo);
     const auto ws = static_cast<GLsizei>(sizeof(WorldVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ws, reinterpret_cast<void*>(offsetof(WorldVertex, color)));
-    glGenBuffers(1, &meshIbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
+    glGenBuffers(1, &placedIbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, placedIbo);
+
+    if (instancedProgram && meshVertices && meshIndices) {
+        // Every mesh once, for good; the instance records are pointed at per command.
+        glGenVertexArrays(1, &instancedVao);
+        glBindVertexArray(instancedVao);
+        glGenBuffers(1, &staticVbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, staticVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVertices->size() * sizeof(MeshVertex)),
+                     meshVertices->data(), GL_STATIC_DRAW);
+        const auto ms = static_cast<GLsizei>(sizeof(MeshVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ms, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ms, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, ms, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
+        glGenBuffers(1, &staticIbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, staticIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshIndices->size() * sizeof(std::uint32_t)),
+                     meshIndices->data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        reserveInstances(sizeof(InstanceRecord) * 256);
+    }
 
     glGenBuffers(1, &quadIbo_);
     glGenVertexArrays(1, &flatVao);
@@ -232,14 +291,16 @@ void GlResources::ensureQuadIndices(int quads) {
     quadIboCapacity_ = capacity;
 }
 
-void GlResources::uploadAtlases() {
-    if (!sprites_.dirty() && !font_->dirty()) return;
+long long GlResources::uploadAtlases() {
+    if (!sprites_.dirty() && !font_->dirty()) return 0;
+    long long bytes = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (sprites_.dirty()) {
         glBindTexture(GL_TEXTURE_2D, spriteTexture_);
         for (const SpriteSlotImage& slot : sprites_.pending()) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, kSpriteSlot, kSpriteSlot, GL_RGBA, GL_UNSIGNED_BYTE,
                             slot.rgba.data());
+            bytes += static_cast<long long>(slot.rgba.size());
             const std::uint8_t* level = slot.rgba.data();
             int size = kSpriteSlot;
             for (int l = 1; l < kSpriteLevels; ++l) {
@@ -248,6 +309,7 @@ void GlResources::uploadAtlases() {
                 size /= 2;
                 glTexSubImage2D(GL_TEXTURE_2D, l, slot.x >> l, slot.y >> l, size, size, GL_RGBA, GL_UNSIGNED_BYTE,
                                 out.data());
+                bytes += static_cast<long long>(size) * size * 4;
                 level = out.data();
             }
         }
@@ -256,8 +318,11 @@ void GlResources::uploadAtlases() {
     if (font_->dirty()) {
         glBindTexture(GL_TEXTURE_2D, glyphTexture_);
         for (const GlyphCell& cell : font_->pending())
+        {
             glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, cell.width, cell.height, GL_RED, GL_UNSIGNED_BYTE,
                             cell.pixels.data());
+            bytes += static_cast<long long>(cell.pixels.size());
+        }
         font_->markClean();
     }
     if (!startArtReleased_) {
@@ -268,6 +333,7 @@ void GlResources::uploadAtlases() {
         startArtReleased_ = true;
         malloc_trim(0);
     }
+    return bytes;
 }
 
 // Draws each shader and state the frames use once, with nothing visible, so the driver
@@ -276,11 +342,11 @@ void GlResources::warmUp() {
     static const WorldVertex zero[3] = {};
     static const std::uint32_t triangle[3] = {0, 1, 2};
     glBindVertexArray(meshVao);
-    glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, placedVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(zero), zero, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(triangle), triangle, GL_STREAM_DRAW);
-    meshVboBytes_ = sizeof(zero);
-    meshIboBytes_ = sizeof(triangle);
+    placedVboBytes_ = sizeof(zero);
+    placedIboBytes_ = sizeof(triangle);
     FlatVertex none[4] = {};
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(none), none, GL_STREAM_DRAW);
@@ -303,9 +369,26 @@ void GlResources::warmUp() {
     glUseProgram(meshProgram);
     glBindVertexArray(meshVao);
     drawBox();
+    if (instancedProgram) {
+        // One instance placed nowhere (all zero), in both states.
+        static const InstanceRecord none{};
+        glBindVertexArray(instancedVao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(none), &none);
+        pointInstances(0);
+        glUseProgram(instancedProgram);
+        glUniformMatrix4fv(instancedU.viewProj, 1, GL_FALSE, &identity[0][0]);
+        for (bool blend : {false, true}) {
+            glDepthMask(blend ? GL_FALSE : GL_TRUE);
+            if (blend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        }
+    }
     bindFlatTextures();
     glBindVertexArray(flatVao);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
+        if (!lookProgram[k]) continue;
         glUseProgram(lookProgram[k]);
         glUniformMatrix4fv(lookU[k].matrix, 1, GL_FALSE, &identity[0][0]);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);

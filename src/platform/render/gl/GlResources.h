@@ -1,8 +1,10 @@
 #pragma once
 // What the renderer keeps on the GL side between frames: the programs and their
-// uniforms, the built-in meshes with the per-frame buffers of their placed triangles
-// (MeshBatch), the quad buffers, the sprite and glyph textures, and the worker thread
-// that draws the common art at start.
+// uniforms, the buffers of the meshes (the per-frame placed triangles of the placed
+// path; the static meshes and the per-frame instance records of the instanced path),
+// the quad buffers, the sprite and glyph textures, and the worker thread that draws the
+// common art at start. It holds GL objects only: what goes into the mesh buffers each
+// frame is the executor's (GlExecutor.h).
 #include <epoxy/gl.h>
 
 #include <array>
@@ -14,13 +16,30 @@
 #include "platform/render/DrawLists.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/FrameBuilder.h"
-#include "platform/render/MeshBatch.h"
+#include "platform/render/MeshData.h"
 
 namespace engine::gl {
 
 struct MeshUniforms {
     GLint viewProj = -1;
 };
+
+struct InstancedUniforms {
+    GLint viewProj = -1, camPos = -1, toSun = -1, sun = -1, ambientSky = -1, ambientGround = -1, rim = -1, fog = -1,
+          fogColor = -1, gradient = -1;
+};
+
+// One instance of the instanced path: the three rows of its placement, then its colour
+// at the bottom and at the top of the mesh and its emission (w: 0 lit, 1 unlit, 2 the
+// sky) as half floats.
+struct InstanceRecord {
+    float rows[12];
+    std::uint16_t color[4], top[4], emission[4];
+};
+static_assert(sizeof(InstanceRecord) == 72);
+
+// The half float nearest to v (round to nearest even; beyond the range: infinity).
+std::uint16_t toHalf(float v);
 
 struct FlatUniforms {
     GLint matrix = -1, sprites = -1, glyphs = -1, onTop = -1;
@@ -34,8 +53,11 @@ public:
     GlResources(const GlResources&) = delete;
     GlResources& operator=(const GlResources&) = delete;
 
-    // Programs, buffers and textures; false with the reason in error.
-    bool init(std::string& error);
+    // Programs, buffers and textures; false with the reason in error. With instanced,
+    // also the instanced path's program and the static buffers of the meshes (all of
+    // them one after the other, as buildMeshRanges gives them).
+    bool init(std::string& error, bool instanced = false, const std::vector<MeshVertex>* meshVertices = nullptr,
+              const std::vector<std::uint32_t>* meshIndices = nullptr);
     // Draws each shader and state the frames use once, with nothing visible, so the
     // driver builds its variants now rather than in the first frame.
     void warmUp();
@@ -44,47 +66,51 @@ public:
     // Frees the GL objects (the context must be current).
     void destroy();
 
-    // Sends the atlas pictures drawn since the last upload.
-    void uploadAtlases();
-    // Sends the frame's flat quads and starts placing its mesh commands as triangles
-    // (pixelWidth and pixelHeight as for MeshBatch::build). placeNext() sends the next
-    // placed piece (MeshBatch::next: the count of its indices before commandLimit, -1
-    // when all are in; reachedLimit: the piece held commands from commandLimit on, or
-    // none was left); finishFrame() sends the rest, after which batch().commandRanges()
-    // says where every command's triangles are.
-    void beginFrame(const DrawList& list, int pixelWidth, int pixelHeight);
-    int placeNext(int commandLimit, bool* reachedLimit = nullptr);
-    bool nextPlaced() { return batch_.nextReady(); }
-    void finishFrame();
-    const MeshBatch& batch() const { return batch_; }
+    // Sends the atlas pictures drawn since the last upload; returns the bytes sent.
+    long long uploadAtlases();
+    // Sends the frame's flat quads (with quad indices enough for them); returns the bytes.
+    long long uploadFlat(const DrawList& list);
+    // Storage of at least these sizes for the placed triangles (bound to meshVao), or
+    // for the instance records: buffers that keep their storage, as a fresh one each
+    // frame would be a fresh allocation for the driver, its pages faulted in again.
+    void reservePlaced(std::size_t vertexBytes, std::size_t indexBytes);
+    void reserveInstances(std::size_t bytes);
+    // Points the instance attributes of instancedVao (bound) at the record of
+    // firstInstance: GL 3.3 and WebGL2 draw instances from 0 only.
+    void pointInstances(std::size_t firstInstance);
     // The sprite atlas on texture unit 0, the glyph atlas on unit 1.
     void bindFlatTextures();
 
     FontAtlas& font() { return *font_; }
     SpriteAtlas& sprites() { return sprites_; }
-    const MeshRanges& meshes() const { return batch_.ranges(); }
 
     GLuint meshProgram = 0;
     MeshUniforms meshU;
-    // Flat quads of one look: [0] sprites, [1] text.
-    std::array<GLuint, 2> lookProgram{};
-    std::array<FlatUniforms, 2> lookU{};
+    GLuint instancedProgram = 0;  // 0 on the placed path
+    InstancedUniforms instancedU;
+    // Flat quads of one look: [0] sprites, [1] text; [2] both (the instanced path's).
+    std::array<GLuint, 3> lookProgram{};
+    std::array<FlatUniforms, 3> lookU{};
     GLuint meshVao = 0, flatVao = 0;
+    // The placed triangles (meshVao's buffers).
+    GLuint placedVbo = 0, placedIbo = 0;
+    // The instanced path's static meshes and instance records (instancedVao; the
+    // records' attributes 3 to 8 are pointed at each command's first instance).
+    GLuint instancedVao = 0, instanceVbo = 0;
+    // How finely the rasterizer places triangle corners (at least 4 bits).
+    int subpixelBits = 4;
 
 private:
     void ensureQuadIndices(int quads);
 
     std::unique_ptr<FontAtlas> font_;
     SpriteAtlas sprites_;
-    MeshBatch batch_;
     std::vector<std::uint8_t> halfSlot_, quarterSlot_;  // smaller levels of an uploaded slot
     std::thread artWorker_;
-    int subpixelBits_ = 4;
     bool startArtReleased_ = false;
 
-    GLuint meshVbo_ = 0, meshIbo_ = 0;
-    std::size_t meshVboBytes_ = 0, meshIboBytes_ = 0;  // their storage
-    std::size_t sentVertices_ = 0, sentIndices_ = 0;    // of this frame's placed triangles
+    std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0;  // their storage
+    GLuint staticVbo_ = 0, staticIbo_ = 0;
     GLuint flatVbo_ = 0, quadIbo_ = 0;
     int quadIboCapacity_ = 0;
     GLuint spriteTexture_ = 0, glyphTexture_ = 0;
