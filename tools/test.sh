@@ -120,7 +120,7 @@ asan_window() {
   env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$PWD/tools/lsan-window.supp:print_suppressions=0 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" build-asan/src/app/glasspunch --seconds 3 --data-dir "$data"
+    xvfb-run -a -s "-screen 0 1280x1024x24" build-asan/bin/glasspunch --seconds 3 --data-dir "$data"
   rc=$?
   rm -rf "$data"
   return "$rc"
