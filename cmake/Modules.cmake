@@ -27,11 +27,20 @@ if(GP_SANITIZE_THREAD)
   target_link_options(gp_options INTERFACE -fsanitize=thread)
 endif()
 
-# gp_module(NAME [DEPS targets...])
-# One static library per folder: every .cpp below the calling folder.
+# gp_module(NAME [DEPS targets...] [NATIVE_ONLY files...])
+# One static library per folder: every .cpp below the calling folder. Files in a web/
+# folder are the browser build's backends (only there); NATIVE_ONLY files are left out
+# of the browser build.
 function(gp_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;NATIVE_ONLY" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(EMSCRIPTEN)
+    foreach(file ${M_NATIVE_ONLY})
+      list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+  else()
+    list(FILTER srcs EXCLUDE REGEX "/web/[^/]*\\.cpp$")
+  endif()
   if(NOT srcs)
     message(FATAL_ERROR "the module ${name} has no .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test.
 # As root it installs what is missing; otherwise it prints the apt-get line and fails.
+# With --web it adds what the browser build needs (tools/web.sh passes it).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -12,6 +13,11 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = "--web" ]; then
+  # emscripten (and node's acorn it uses), dpkg-dev for apt-get source, the font
+  # subsetter, and the browser the web build is tested in.
+  packages+=(emscripten node-acorn dpkg-dev fonttools python3-fonttools chromium python3-websocket)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "app/ReferenceScreen.h"
 #include "core/GameManager.h"
 #include "core/Tags.h"
 #include "platform/engine/GameObject.h"
@@ -216,15 +217,20 @@ void Autoplay::steer(float target, float dt) {
     auto gm = GameManager::Instance();
     if (!cc || !gm->characterSpline) return;
     target = std::max(cc->xMinLimit, std::min(target, cc->xMaxLimit));
-    if (!held_ || pointer_.x < 60 || pointer_.x > 1020) {
+    // A drag the game no longer sees (let go of under the bot when the window lost the
+    // pointer or the player clicked, or kept from the game by an ad) is let go of and
+    // gripped again.
+    const engine::Input& input = scene_.input();
+    const bool lost = held_ && !input.getMouseButton(0) && !input.blocked();
+    if (lost || !held_ || pointer_.x < 60 || pointer_.x > 1020) {
         // (Re)grip the screen in the middle: a press never moves the runner.
         if (held_) {
-            scene_.input().release(pointer_);
+            pointer(engine::Input::EventKind::Release, pointer_);
             held_ = false;
             return;
         }
         pointer_ = {kRestX, kPointerY};
-        scene_.input().press(pointer_);
+        pointer(engine::Input::EventKind::Press, pointer_);
         held_ = true;
         return;
     }
@@ -232,7 +238,11 @@ void Autoplay::steer(float target, float dt) {
     const float need = (target - gm->characterSpline->motionOffset.x) / std::max(dt, 1e-4f);
     const float dx = std::clamp(need, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
     pointer_.x += dx;
-    scene_.input().move(pointer_);
+    pointer(engine::Input::EventKind::Move, pointer_);
+}
+
+void Autoplay::pointer(engine::Input::EventKind kind, engine::Vec2 reference) {
+    scene_.input().queue(kind, referenceToScreen(reference, scene_.input()));
 }
 
 bool Autoplay::click(const std::string& name) { return scene_.system<engine::UISystem>().click(name); }
@@ -275,7 +285,7 @@ void Autoplay::beforeFrame(float dt) {
 
 void Autoplay::frenzy(double now) {
     if (held_) {
-        scene_.input().release(pointer_);
+        pointer(engine::Input::EventKind::Release, pointer_);
         held_ = false;
         return;
     }
@@ -283,7 +293,7 @@ void Autoplay::frenzy(double now) {
     if (!ui) return;
     if (tapHeld_) {
         // A tap is a press and, a frame later, its release.
-        scene_.input().release(kTapPoint);
+        pointer(engine::Input::EventKind::Release, kTapPoint);
         tapHeld_ = false;
         return;
     }
@@ -294,7 +304,7 @@ void Autoplay::frenzy(double now) {
     // go evenly over the first 2.8 s of it.
     const double due = frenzyStart_ + kTapWindow * tapsDone_ / std::max(1, settings_.taps);
     if (tapsDone_ < settings_.taps && now >= due) {
-        scene_.input().press(kTapPoint);
+        pointer(engine::Input::EventKind::Press, kTapPoint);
         tapHeld_ = true;
         ++tapsDone_;
     }

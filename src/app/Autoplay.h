@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
@@ -63,6 +64,9 @@ private:
     void startLevelResult();
     void finishLevel(bool won);
     bool click(const std::string& name);
+    // Queues pointer input at a pixel of the 1080 x 1920 reference screen, placed on the
+    // screen the game has (see ReferenceScreen.h).
+    void pointer(engine::Input::EventKind kind, engine::Vec2 reference);
     void frenzy(double now);
     void chooseReward(double now);
     int brokenPanes() const;

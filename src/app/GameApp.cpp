@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <chrono>
 
 #include <SDL.h>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "app/Autoplay.h"
 #include "app/FrameStats.h"
 #include "app/InputScript.h"
+#include "app/RunDriver.h"
 #include "app/WindowPlacement.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/SimulatedAdNetwork.h"
@@ -67,15 +67,6 @@ std::string findAssets(const Options& o) {
     return {};
 }
 
-// The length of a run for --seconds: the frames' time at normal speed (each frame held
-// to the engine's longest step, as game time is), whatever the game's time scale.
-struct RunClock {
-    double seconds = 0;
-    void add(const engine::Scene& scene) {
-        seconds += std::min(scene.time().unscaledDeltaTime, scene.time().maximumDeltaTime);
-    }
-};
-
 bool writeState(engine::Scene& scene, const std::string& path) {
     std::ofstream f(path);
     if (!f) {
@@ -85,24 +76,6 @@ bool writeState(engine::Scene& scene, const std::string& path) {
     f << gameStateJson(scene).dump(2) << "\n";
     return static_cast<bool>(f);
 }
-
-// The script's actions on the running game.
-struct ScriptActions : ScriptPlayer::Actions {
-    engine::Scene& scene;
-    engine::Renderer* renderer;
-    ScriptActions(engine::Scene& s, engine::Renderer* r) : scene(s), renderer(r) {}
-    // Script positions are pixels of a 1080 x 1920 screen.
-    void press(engine::Vec2 p) override { scene.input().press(p); }
-    void move(engine::Vec2 p) override { scene.input().move(p); }
-    void release() override { scene.input().release(); }
-    bool click(const std::string& name) override { return scene.system<engine::UISystem>().click(name); }
-    void screenshot(const std::string& file) override {
-        if (renderer && renderer->saveScreenshot(scene, file)) return;
-        if (!renderer) engine::Log::error("no renderer for the screenshot " + engine::printable(file, 200));
-        failed = true;
-    }
-    bool failed = false;  // a screenshot could not be written: the run ends in failure
-};
 
 // The folder a file is to be written into; empty when it exists. Checked at the start, so
 // that a run never plays to its end only to fail at writing its result.
@@ -199,8 +172,9 @@ int listReminders() {
 }
 
 // The ad network of the run: the simulated one (its ad drawn by the game), or none at all
-// with --ads off. Headless, the network's clock is stepped with the frames and an ad
-// closes itself half a second after it has played; in the window the player closes it.
+// with --ads off. Headless, the network's clock is stepped with the frames. Headless, and
+// in a window the bot or a script drives, an ad closes itself half a second after it has
+// played; in the player's own window the player closes it.
 std::shared_ptr<engine::SimulatedAdNetwork> installAds(const Options& o, bool headless, std::uint64_t seed) {
     if (o.ads == "off") {
         engine::Ads::set(nullptr);
@@ -208,7 +182,7 @@ std::shared_ptr<engine::SimulatedAdNetwork> installAds(const Options& o, bool he
     }
     engine::SimulatedAdSettings defaults;
     defaults.fill = 0.9;
-    defaults.autoClose = headless ? 0.5 : -1;
+    defaults.autoClose = headless || RunDriver::drives(o) ? 0.5 : -1;
     std::string error;
     const auto settings = engine::parseSimulatedAdSettings(o.ads, defaults, error);
     auto network = std::make_shared<engine::SimulatedAdNetwork>(
@@ -287,46 +261,23 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         return 1;
     }
 
-    ScriptActions actions(scene, gfx ? gfx->renderer.get() : nullptr);
-    std::optional<ScriptPlayer> player;
-    if (script) player.emplace(script->commands);
-
-    std::optional<Autoplay> bot;
-    if (o.autoplay) bot.emplace(scene, Autoplay::Settings{o.worseBot, o.levels, stdout, o.taps, o.choice == "reward"});
+    RunDriver::SavePicture savePicture;
+    if (gfx) savePicture = [&](const std::string& file) { return gfx->renderer->saveScreenshot(scene, file); };
+    // With nothing asked of it, a headless run lasts 10 game seconds.
+    RunDriver driver(scene, o, std::move(script), std::move(savePicture), 10);
 
     const float dt = 1.0f / static_cast<float>(o.fps);
-    // The script and the bot live in the game's time: below 3 frames per second the engine
-    // holds each frame to its longest step, and they must see the step the game takes.
-    const auto gameStep = [&] { return std::min(dt, scene.time().maximumDeltaTime) * scene.time().timeScale; };
-    double endTime = o.seconds;
-    const bool untilBotDone = bot && o.seconds < 0;
-    if (endTime < 0) endTime = o.screenshot.empty() ? ((player || bot) ? 0 : 10) : o.screenshotAt;
-    bool shotTaken = o.screenshot.empty();
     FrameStats stats;
-    RunClock clock;
     for (;;) {
         const auto began = std::chrono::steady_clock::now();
-        const double next = scene.time().time + gameStep();
-        if (player) player->beforeFrame(next, actions);
-        if (bot) bot->beforeFrame(gameStep());
+        driver.beforeFrame(dt);
         // The ad network's events due by this frame are raised before it starts.
         if (ads.network) ads.network->advance(dt);
         scene.frame(dt);
-        clock.add(scene);
-        if (player) player->afterFrame(actions);
-        if (bot) bot->afterFrame();
-        if (!shotTaken && scene.time().time + 1e-6 >= o.screenshotAt) {
-            shotTaken = true;
-            if (!gfx->renderer->saveScreenshot(scene, o.screenshot)) return 1;
-        }
+        driver.afterFrame();
         if (o.stats) stats.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-        if (actions.failed) return 1;
-        // --seconds always ends the run, whatever the script or the bot still has to do,
-        // and whatever the game's time scale (an ad stops game time).
-        if (o.seconds >= 0 && clock.seconds + 1e-6 >= o.seconds) break;
-        const bool scriptDone = !player || player->finished();
-        const bool botDone = !untilBotDone || bot->finished();
-        if (scriptDone && botDone && shotTaken && scene.time().time + 1e-6 >= endTime) break;
+        if (driver.failed()) return 1;
+        if (driver.over()) break;
     }
     if (o.stats) std::printf("%s\n", stats.summary().c_str());
     if (!o.stateJson.empty() && !writeState(scene, o.stateJson)) return 1;
@@ -435,13 +386,21 @@ PlaceWhenFramed placeAndShow(engine::Window& window, const PlannedPlace& plan) {
     return plan.place ? PlaceWhenFramed(*plan.place, plan.fitted) : PlaceWhenFramed();
 }
 
-int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool visible, const PlannedPlace& plan) {
+int runWindowed(const Options& o, const std::string& assets, std::optional<ParsedScript> script, Graphics& gfx,
+                bool visible, const PlannedPlace& plan) {
+    if (o.fpsGiven) {
+        std::fprintf(stderr, "glasspunch: --fps sets the fixed frame time of a headless run; the window runs at its "
+                             "own frame times (add --headless)\n");
+        return 2;
+    }
     const auto launched = std::chrono::steady_clock::now();
     // The sound card opens while the window is placed and the game's services start.
     engine::Audio::startOpeningDevice();
     PlaceWhenFramed placing = placeAndShow(*gfx.window, plan);
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
-    DeviceServices services(o, visible, false);
+    // A run the bot or a script drives is a demo or a test, not a player's launch: its
+    // return reminders stay in the data folder instead of going to the desktop.
+    DeviceServices services(o, visible && !RunDriver::drives(o), false);
     // Every launch in the window plays differently unless a seed is asked for.
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     AdsInstalled ads{installAds(o, false, seed)};
@@ -458,18 +417,41 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
         engine::Audio::shutdown();
         return 1;
     }
+    // Pictures of the window's frame, at its drawable size.
+    engine::Window& window = *gfx.window;
+    RunDriver driver(
+        scene, o, std::move(script),
+        [&](const std::string& file) {
+            return gfx.renderer->saveScreenshot(scene, file, std::max(window.drawableWidth(), 2),
+                                                std::max(window.drawableHeight(), 2));
+        },
+        RunDriver::kUntilClosed);
     FrameStats stats;
-    RunClock clock;
+    bool failed = false;
     bool shown = false;
-    while (!gfx.window->quitRequested()) {
-        if (o.seconds >= 0 && clock.seconds >= o.seconds) break;
-        gfx.window->pollEvents(scene.input());
-        scene.frame(gfx.window->frameSeconds());
-        clock.add(scene);
-        if (gfx.window->canDraw())
-            gfx.renderer->render(scene, gfx.window->drawableWidth(), gfx.window->drawableHeight());
-        gfx.window->present();
-        placing.check(*gfx.window);  // after the frame: a move waits for the window manager
+    while (!window.quitRequested()) {
+        // The player's input first, then the script's and the bot's: the window stays the
+        // player's while they play.
+        window.pollEvents(scene.input());
+        if (window.inBackground()) {
+            // Out of sight, the game pauses as a phone app in the background: no frame, its
+            // time and sound held, until the window is shown again.
+            engine::Audio::backend().setPaused(true);
+            window.waitInBackground(scene.input());
+            engine::Audio::backend().setPaused(false);
+            continue;
+        }
+        const float dt = window.frameSeconds();
+        driver.beforeFrame(dt);
+        scene.frame(dt);
+        driver.afterFrame();
+        if (driver.failed()) {
+            failed = true;
+            break;
+        }
+        if (window.canDraw()) gfx.renderer->render(scene, window.drawableWidth(), window.drawableHeight());
+        window.present();
+        placing.check(window);  // after the frame: a move waits for the window manager
         if (!shown) {
             shown = true;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
@@ -477,7 +459,8 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
                               " ms after the window opened");
             services.writeIcons();
         }
-        if (o.stats) stats.add(gfx.window->busySeconds());
+        if (o.stats) stats.add(window.busySeconds());
+        if (driver.over()) break;
     }
     if (!shown) services.writeIcons();
     if (o.stats) std::printf("%s\n", stats.summary().c_str());
@@ -487,7 +470,7 @@ int runWindowed(const Options& o, const std::string& assets, Graphics& gfx, bool
         if (!saveWindowPlace(windowSettingsFile(), {b.x, b.y, b.width, b.height}))
             engine::Log::warning("Cannot save the window's place in " + windowSettingsFile());
     }
-    const bool stateOk = o.stateJson.empty() || writeState(scene, o.stateJson);
+    const bool stateOk = !failed && (o.stateJson.empty() || writeState(scene, o.stateJson));
     engine::Audio::shutdown();
     return stateOk ? 0 : 1;
 }
@@ -572,7 +555,8 @@ int runGame(const Options& options) {
                 const char* driver = SDL_GetCurrentVideoDriver();
                 const bool invisible =
                     driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
-                if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, *gfx, !invisible, plan);
+                if (!invisible || std::getenv("SDL_VIDEODRIVER"))
+                    return runWindowed(o, assets, std::move(script), *gfx, !invisible, plan);
                 error = "only the offscreen video driver is available";
             } else {
                 error = "the window could not open";  // its own line is on the terminal already

@@ -1,6 +1,7 @@
 #pragma once
-// The headless driver's input script: timed pointer input in pixels of a 1080 x 1920
-// screen from its bottom-left corner.
+// The input script (headless or in the window): timed pointer input in pixels of a
+// 1080 x 1920 screen from its bottom-left corner (placed on another screen size as
+// ReferenceScreen.h says).
 //
 //   wait S          let S game seconds pass (fractions allowed, at most a day: 86400)
 //   press X Y       primary pointer goes down at (X, Y)

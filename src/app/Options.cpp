@@ -40,13 +40,13 @@ const CLI::Validator kSeed(
 
 }  // namespace
 
-ParseOutcome parseOptions(int argc, char** argv) {
+ParseOutcome parseOptions(int argc, char** argv, bool quiet) {
     Options o;
     CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
     app.name("glasspunch");
     app.set_version_flag("--version", "glasspunch " GP_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window: fixed frame time, reproducible from the seed");
-    app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless)")
+    app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless only: a window runs at its own)")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
     app.add_option("--seed", o.seed, "Seed of the game's random numbers (default: 1 headless, a fresh one in the window)")
@@ -58,17 +58,21 @@ ParseOutcome parseOptions(int argc, char** argv) {
                    "Stop after this many seconds of play, 0 to 86400 (fractions allowed; counted at normal speed "
                    "whatever the game's time scale, so an ad, under which game time stands still, counts too)")
         ->check(kGameSeconds);
-    app.add_option("--script", o.script, "Input script: wait S, press X Y, move X Y, release, tap X Y, click NAME, screenshot FILE")
+    app.add_option("--script", o.script,
+                   "Input script in game time, headless or in the window: wait S, press X Y, move X Y, release, "
+                   "tap X Y, click NAME, screenshot FILE (X Y: pixels of a 1080 x 1920 screen)")
         ->check(CLI::ExistingFile);
     app.add_option("--log", o.logFile, "Also write the log, debug lines included, to this file");
     app.add_flag("--verbose", o.verbose, "Show the debug lines on the terminal (warnings and errors always show)");
     app.add_flag("--stats", o.stats, "At exit, print the frame count and the frame time's median, 95th and 99th percentile");
     app.add_option("--state-json", o.stateJson, "Write the game state as JSON to this file at exit");
-    app.add_option("--screenshot", o.screenshot, "Write a 1080 x 1920 PNG of the frame at --at seconds");
+    app.add_option("--screenshot", o.screenshot,
+                   "Write a PNG of the frame at --at seconds: 1080 x 1920 headless, the window's drawable size in the "
+                   "window (a script's screenshots too)");
     app.add_option("--at", o.screenshotAt, "Game time of the --screenshot frame in seconds, 0 to 86400")
         ->check(kGameSeconds);
-    CLI::Option* autoplay =
-        app.add_flag("--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses");
+    CLI::Option* autoplay = app.add_flag(
+        "--autoplay", o.autoplay, "Let the bot play through the same pointer input a player uses, headless or in the window");
     // The bot's settings mean nothing without the bot: given alone they are refused.
     app.add_flag("--worse-bot", o.worseBot, "With --autoplay: always take the worse panel")->needs(autoplay);
     app.add_option("--levels", o.levels, "With --autoplay: play this many levels in a row")
@@ -95,7 +99,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
     app.add_option("--ads", o.ads,
                    "The simulated ad network: fill=F,latency=S,length=S,watch=full|close|fail-show (each optional; "
                    "F from 0 to 1, latency and length 0 to 3600 seconds; default fill=0.9,latency=1,length=5,"
-                   "watch=full, and headless an ad closes itself 0.5 s after "
+                   "watch=full, and headless or with the bot or a script an ad closes itself 0.5 s after "
                    "it has played), or off (no ad ever loads)")
         ->check([](const std::string& value) {
             std::string error;
@@ -107,18 +111,20 @@ ParseOutcome parseOptions(int argc, char** argv) {
         "3 another copy of the game is using the data folder, or it cannot be locked.");
     try {
         app.parse(argc, argv);
+        o.fpsGiven = app.count("--fps") > 0;
     } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        return {std::nullopt, 0};
+        if (!quiet) std::printf("%s", app.help().c_str());
+        return {std::nullopt, 0, {}};
     } catch (const CLI::CallForVersion& e) {
-        std::printf("%s\n", e.what());
-        return {std::nullopt, 0};
+        if (!quiet) std::printf("%s\n", e.what());
+        return {std::nullopt, 0, {}};
     } catch (const CLI::ParseError& e) {
         // The message quotes the command line: one printable line, kept short.
-        std::fprintf(stderr, "glasspunch: %s (see --help)\n", engine::printable(e.what(), 200).c_str());
-        return {std::nullopt, 2};
+        ParseOutcome bad{std::nullopt, 2, engine::printable(e.what(), 200)};
+        if (!quiet) std::fprintf(stderr, "glasspunch: %s (see --help)\n", bad.error.c_str());
+        return bad;
     }
-    return {o, 0};
+    return {o, 0, {}};
 }
 
 }  // namespace glasspunch

@@ -9,6 +9,7 @@ namespace glasspunch {
 struct Options {
     bool headless = false;
     int fps = 60;
+    bool fpsGiven = false;    // --fps was on the command line (a window refuses it)
     std::optional<std::uint64_t> seed;  // empty: headless runs use 1, the window a fresh seed per launch
     std::string dataDir;      // empty: the user's data directory for the game
     double seconds = -1;      // stop after this many seconds of frames at normal speed (< 0: script end or 10 s)
@@ -35,8 +36,10 @@ struct Options {
 struct ParseOutcome {
     std::optional<Options> options;  // empty: exit with exitCode (help, or a bad option)
     int exitCode = 0;
+    std::string error;  // the bad option's line, without the program's name
 };
 
-ParseOutcome parseOptions(int argc, char** argv);
+// Prints the help, or a bad option's line, unless `quiet` (the line is in the outcome).
+ParseOutcome parseOptions(int argc, char** argv, bool quiet = false);
 
 }  // namespace glasspunch

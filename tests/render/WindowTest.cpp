@@ -4,10 +4,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "RenderFixture.h"
 #include "platform/device/Display.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/FrameBuilder.h"  // with Window.h: one ScreenRect between them
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -138,6 +142,62 @@ TEST_F(WindowTest, EveryPresentedFrameReachesTheScreen) {
         EXPECT_EQ(window->framesShown(), before + 6);
     }
     EXPECT_LE(window->framesShown(), before + 6);
+}
+
+// Minimised or hidden, the window is out of sight: waitInBackground sleeps in the event
+// queue until it is back (or the player quits), and the time away is no frame's time.
+TEST_F(WindowTest, OutOfSightItWaitsUntilShownAndTheTimeAwayIsNoFramesTime) {
+    Display::setVSyncCount(0);
+    Display::setTargetFrameRate(-1);
+    auto shown = Window::create({});
+    ASSERT_TRUE(shown);
+    const Uint32 id = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    auto send = [id](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = id;
+        SDL_PushEvent(&e);
+    };
+    Input input;
+    shown->pollEvents(input);
+    ASSERT_FALSE(shown->inBackground());
+    EXPECT_FALSE(shown->waitInBackground(input));  // in sight: no wait
+    shown->present();
+
+    struct Case {
+        const char* what;
+        Uint8 away, back;
+    };
+    for (const Case& c : {Case{"minimised and restored", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                          Case{"hidden and shown", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}}) {
+        send(c.away);
+        shown->pollEvents(input);
+        EXPECT_TRUE(shown->inBackground()) << c.what;
+        std::thread later([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            send(c.back);
+        });
+        EXPECT_TRUE(shown->waitInBackground(input)) << c.what;
+        later.join();
+        EXPECT_FALSE(shown->inBackground()) << c.what;
+        EXPECT_FALSE(shown->quitRequested()) << c.what;
+        shown->present();
+        EXPECT_LT(shown->frameSeconds(), 0.2f) << c.what;
+    }
+
+    // Quitting ends the wait too.
+    send(SDL_WINDOWEVENT_MINIMIZED);
+    shown->pollEvents(input);
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    });
+    EXPECT_TRUE(shown->waitInBackground(input));
+    later.join();
+    EXPECT_TRUE(shown->quitRequested());
 }
 
 TEST_F(WindowTest, ATinyWindowKeepsRunningWithoutDrawing) {

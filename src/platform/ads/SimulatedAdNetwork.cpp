@@ -10,6 +10,12 @@
 #include <random>
 #include <vector>
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define GP_AD_EVENTS_ON_CALLER 1
+#else
+#define GP_AD_EVENTS_ON_CALLER 0
+#endif
+
 namespace engine {
 
 namespace {
@@ -91,6 +97,11 @@ public:
 
     Core(SimulatedAdSettings settings, Clock clock, std::uint64_t seed)
         : settings(settings), clock(clock), start(std::chrono::steady_clock::now()), rng(seed) {
+#if GP_AD_EVENTS_ON_CALLER
+        // No threads (a page without cross-origin isolation): the stepped clock raises
+        // what falls due in advance(), on the caller's thread.
+        if (clock == Clock::Stepped) return;
+#endif
         worker = std::thread([this] { run(); });
     }
     ~Core() {
@@ -100,7 +111,7 @@ public:
         }
         wake.notify_all();
         settled.notify_all();
-        worker.join();
+        if (worker.joinable()) worker.join();
     }
 
     double nowLocked() const {
@@ -188,9 +199,34 @@ public:
         if (seconds > 0) steppedNow += seconds;
         if (!busy && !anyDueLocked()) return;
         advancing = true;
+        if (!worker.joinable()) {
+            while (!stopping && raiseNextDue(lock)) {
+            }
+            advancing = false;
+            return;
+        }
         wake.notify_all();
         settled.wait(lock, [&] { return stopping || (!busy && !anyDueLocked()); });
         advancing = false;
+    }
+
+    // Without the network's thread, under the lock: raises the first timer that is due
+    // (the lock is let go while the event is raised). False when none is.
+    bool raiseNextDue(std::unique_lock<std::mutex>& lock) {
+        auto next = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (next == timers.end() || next->due > nowLocked()) return false;
+        Timer t = std::move(*next);
+        timers.erase(next);
+        busy = true;
+        raisingDue = t.due;
+        std::function<void()> raise = apply(t);
+        lock.unlock();
+        if (raise) raise();
+        lock.lock();
+        busy = false;
+        return true;
     }
 
     // The network's thread: raises whatever falls due, in order of time and scheduling.

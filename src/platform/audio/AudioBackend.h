@@ -41,6 +41,10 @@ public:
     virtual bool isPlaying(int channel) const = 0;
     // Seconds into the clip (within the current pass of a looping clip); 0 when idle.
     virtual double position(int channel) const = 0;
+    // Holds every channel where it is (true) and lets them go on (false), as a phone
+    // app's sound stops in the background. A backend that keeps time with the game's
+    // clock needs nothing: that clock stands still then too.
+    virtual void setPaused(bool paused) {}
 };
 
 }  // namespace engine

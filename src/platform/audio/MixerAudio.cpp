@@ -192,6 +192,11 @@ void MixerAudio::close() {
     g_deviceInUse = false;
 }
 
+void MixerAudio::setPaused(bool paused) {
+    // A paused device's thread stops asking for samples: no mixing, positions held.
+    if (open_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 MixerAudio::Channel* MixerAudio::find(int channel) {
     if (!open_ || channel < 0 || channel >= static_cast<int>(channels_.size())) return nullptr;
     Channel& c = channels_[static_cast<std::size_t>(channel)];

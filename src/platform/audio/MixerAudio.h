@@ -44,6 +44,7 @@ public:
     void setVolume(int channel, float volume) override;
     bool isPlaying(int channel) const override;
     double position(int channel) const override;
+    void setPaused(bool paused) override;
 
     // The device's actual format after open().
     int deviceRate() const { return rate_; }

@@ -11,9 +11,24 @@
 
 #include "platform/engine/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+// A file was written, replaced or removed. In a page the files live in memory and the
+// page copies them to the browser's IndexedDB at once (web/page/page.js), so that a
+// closed tab or a killed browser keeps what was saved.
+void filesChanged() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.gpFilesChanged) Module.gpFilesChanged();
+    });
+#endif
+}
 
 // One line for the failure: into `error` when the caller takes it, else into the log.
 void report(std::string* error, std::string line) {
@@ -185,13 +200,17 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
                      "' failed: " + std::strerror(errno));
     }
     if (dirFd >= 0) callClose(dirFd);
+    filesChanged();
     return true;
 }
 
 void setFileCalls(const FileCalls* calls) { gCalls = calls; }
 
 bool deleteFile(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) return true;
+    if (::unlink(path.c_str()) == 0) {
+        filesChanged();
+        return true;
+    }
     if (errno != ENOENT) logFailure("deleting", path, errno);
     return false;
 }
@@ -208,7 +227,10 @@ std::string keepAside(const std::string& path, int copies, std::string* error) {
 }
 
 bool moveFileReplacing(const std::string& from, const std::string& to, std::string* error) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        filesChanged();
+        return true;
+    }
     if (errno != EXDEV) {
         report(error, "moving '" + from + "' to '" + to + "' failed: " + std::strerror(errno));
         return false;

@@ -205,8 +205,20 @@ void PhysicsWorld::integrate(float step) {
     }
 }
 
+// Trigger detection in stages: the colliders' poses and swept bounds now, the contacts
+// that cannot have changed, the pair tests of everything that moved (with a sweep for
+// the first contact along the frame's motion), the contacts and poses kept for the
+// next frame, and the entries delivered in the order of contact.
 void PhysicsWorld::detectTriggers() {
-    // Poses now; colliders gone without a goodbye (scene teardown) leave quietly.
+    updatePoses();
+    keepUnchangedContacts();
+    testMovedPairs();
+    keepContactsAndPoses();
+    deliverEntries();
+}
+
+// Poses now; colliders gone without a goodbye (scene teardown) leave quietly.
+void PhysicsWorld::updatePoses() {
     std::erase_if(colliders_, [](const ColliderEntry& e) { return !e.ref; });
     for (ColliderEntry& e : colliders_) {
         Collider& c = *e.ref;
@@ -245,9 +257,11 @@ void PhysicsWorld::detectTriggers() {
             }
         }
     }
+}
 
-    // Pairs of which neither side changed keep their state; every pair with a
-    // changed side is tested again below.
+// Pairs of which neither side changed keep their state; every pair with a changed side
+// is tested again by testMovedPairs.
+void PhysicsWorld::keepUnchangedContacts() {
     std::vector<const Collider*>& changed = changed_;
     changed.clear();
     for (const ColliderEntry& e : colliders_)
@@ -256,13 +270,16 @@ void PhysicsWorld::detectTriggers() {
     auto isChanged = [&](const Collider* c) {
         return std::binary_search(changed.begin(), changed.end(), c, std::less<const Collider*>());
     };
-    std::vector<Pair>& next = nextContacts_;
-    next.clear();
+    nextContacts_.clear();
     for (const Pair& p : contacts_)
-        if (!isChanged(p.a) && !isChanged(p.b)) next.push_back(p);
+        if (!isChanged(p.a) && !isChanged(p.b)) nextContacts_.push_back(p);
+}
 
-    std::vector<Entry>& entries = entries_;
-    entries.clear();
+// Every pair with a moved side and a trigger among them whose swept bounds meet: its
+// overlap now goes into the next contacts, and a pair not in contact before that meets
+// along the frame's motion is an entry.
+void PhysicsWorld::testMovedPairs() {
+    entries_.clear();
     const std::size_t n = colliders_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const ColliderEntry& ea = colliders_[i];
@@ -278,37 +295,40 @@ void PhysicsWorld::detectTriggers() {
             const bool nowOverlapping = overlaps(ea.cur, eb.cur);
             const Pair key = makePair(ea.raw, eb.raw);
             const bool known = std::binary_search(contacts_.begin(), contacts_.end(), key, pairLess);
-            if (nowOverlapping) next.push_back(key);
+            if (nowOverlapping) nextContacts_.push_back(key);
             if (known) continue;
-
-            // Sweep both shapes from their previous to their current pose in steps
-            // shorter than the two shapes' combined thinnest thickness.
-            float when = -1;
-            const Vec3 shift = (ea.cur.center() - ea.prev.center()) - (eb.cur.center() - eb.prev.center());
-            const float motion = glm::length(shift) + turning(ea.prev, ea.cur) + turning(eb.prev, eb.cur);
-            const float thick = std::max(ea.cur.thickness() + eb.cur.thickness(), 1e-4f);
-            float samples = std::ceil(std::max(0.0f, motion) / (0.5f * thick));
-            if (!(samples >= 1)) samples = 1;
-            const int count = samples > kMaxSweepSamples ? kMaxSweepSamples : static_cast<int>(samples);
-            for (int k = 1; k < count; ++k) {
-                const float t = static_cast<float>(k) / static_cast<float>(count);
-                if (overlaps(WorldShape::lerp(ea.prev, ea.cur, t), WorldShape::lerp(eb.prev, eb.cur, t))) {
-                    when = t;
-                    break;
-                }
-            }
-            if (when < 0 && nowOverlapping) when = 1;
-            if (when >= 0) entries.push_back({ea.ref, eb.ref, when, entries.size()});
+            const float when = firstContact(ea, eb, nowOverlapping);
+            if (when >= 0) entries_.push_back({ea.ref, eb.ref, when, entries_.size()});
             // Passed right through within the frame: the two count as touching until a
             // detection finds them apart, so that a long frame does not see the same
             // pass twice (a punched enemy thrown back through the runner that passed it).
-            if (when >= 0 && !nowOverlapping) next.push_back(key);
+            if (when >= 0 && !nowOverlapping) nextContacts_.push_back(key);
         }
     }
+}
 
-    std::sort(next.begin(), next.end(), pairLess);
-    next.erase(std::unique(next.begin(), next.end()), next.end());
-    contacts_.swap(next);
+// The fraction of the frame's motion at which two shapes first touch, or -1 when they do
+// not: both swept from their previous to their current pose in steps shorter than the
+// two shapes' combined thinnest thickness.
+float PhysicsWorld::firstContact(const ColliderEntry& ea, const ColliderEntry& eb, bool nowOverlapping) {
+    const Vec3 shift = (ea.cur.center() - ea.prev.center()) - (eb.cur.center() - eb.prev.center());
+    const float motion = glm::length(shift) + turning(ea.prev, ea.cur) + turning(eb.prev, eb.cur);
+    const float thick = std::max(ea.cur.thickness() + eb.cur.thickness(), 1e-4f);
+    float samples = std::ceil(std::max(0.0f, motion) / (0.5f * thick));
+    if (!(samples >= 1)) samples = 1;
+    const int count = samples > kMaxSweepSamples ? kMaxSweepSamples : static_cast<int>(samples);
+    for (int k = 1; k < count; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(count);
+        if (overlaps(WorldShape::lerp(ea.prev, ea.cur, t), WorldShape::lerp(eb.prev, eb.cur, t))) return t;
+    }
+    return nowOverlapping ? 1.0f : -1.0f;
+}
+
+// The overlaps found become the known contacts, and the poses now the previous ones.
+void PhysicsWorld::keepContactsAndPoses() {
+    std::sort(nextContacts_.begin(), nextContacts_.end(), pairLess);
+    nextContacts_.erase(std::unique(nextContacts_.begin(), nextContacts_.end()), nextContacts_.end());
+    contacts_.swap(nextContacts_);
     for (ColliderEntry& e : colliders_) {
         if (!e.live) continue;
         e.arrived = false;
@@ -317,9 +337,12 @@ void PhysicsWorld::detectTriggers() {
         e.prevBoundsKnown = true;
         e.prevTrigger = e.ref->isTrigger;
     }
+}
 
-    // Deliver after detection: handlers may move, enable, disable or destroy freely.
-    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+// Delivered after detection, in the order of contact: handlers may move, enable,
+// disable or destroy freely, and an entry whose side has gone by then is dropped.
+void PhysicsWorld::deliverEntries() {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
         return x.when < y.when || (x.when == y.when && x.order < y.order);
     });
     std::vector<Entry> pending;

@@ -61,6 +61,13 @@ private:
     void takeStartPoses();
     void integrate(float step);
     void detectTriggers();
+    // The stages of detectTriggers, in their order.
+    void updatePoses();
+    void keepUnchangedContacts();
+    void testMovedPairs();
+    void keepContactsAndPoses();
+    void deliverEntries();
+    static float firstContact(const ColliderEntry& a, const ColliderEntry& b, bool nowOverlapping);
 
     Scene* scene_;
     float fixedStep_ = kDefaultFixedStep;

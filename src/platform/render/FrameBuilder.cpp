@@ -71,7 +71,7 @@ MeshRanges buildMeshRanges(std::vector<MeshVertex>* vertices, std::vector<std::u
 
 // --- screen rectangles and transparent groups ---------------------------------------------
 
-void ScreenRect::add(const Vec4& clip) {
+void NdcRect::add(const Vec4& clip) {
     if (!(clip.w > 1e-5f) || !std::isfinite(clip.x + clip.y)) {
         x0 = y0 = -std::numeric_limits<float>::infinity();
         x1 = y1 = std::numeric_limits<float>::infinity();
@@ -84,7 +84,7 @@ void ScreenRect::add(const Vec4& clip) {
     y1 = std::max(y1, y);
 }
 
-void ScreenRect::add(const ScreenRect& r) {
+void NdcRect::add(const NdcRect& r) {
     x0 = std::min(x0, r.x0);
     y0 = std::min(y0, r.y0);
     x1 = std::max(x1, r.x1);
@@ -151,20 +151,39 @@ void FrameBuilder::addBlobShadow(Vec3 at, float groundHeight, float radius, floa
     shadowInstances_.push_back(s);
 }
 
-ScreenRect FrameBuilder::flatRect(const DrawList& out, int firstQuad, int quads) const {
-    ScreenRect rect;
+NdcRect FrameBuilder::flatRect(const DrawList& out, int firstQuad, int quads) const {
+    NdcRect rect;
     const auto begin = static_cast<std::size_t>(firstQuad) * 4, end = begin + static_cast<std::size_t>(quads) * 4;
     for (std::size_t i = begin; i < end; ++i) rect.add(viewProj_ * Vec4(out.flat[i].position, 1.0f));
     return rect;
 }
 
+// A frame is a row of stages, each adding its part to the lists in drawing order: the
+// camera first (it culls everything after it), then the scene's meshes with their level
+// of detail, blob shadows, shards, world text and particles; the opaque sort, the sky,
+// the shadows, the transparent sort, the interface, and the frame-wide shading values.
 void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawList& out, RenderStats& stats) {
-    RenderSettings& settings = RenderSettings::of(scene);
-    RenderRegistry& registry = scene.system<RenderRegistry>();
-    registry.compact();
-    Camera* camera = Camera::main(scene);
-    const SkyMaterial* sky = settings.skybox.get();
+    Frame f{RenderSettings::of(scene), scene.system<RenderRegistry>(), Camera::main(scene), nullptr, w, h};
+    f.sky = f.settings.skybox.get();
+    f.registry.compact();
+    clear(out);
+    placeCamera(f);
+    if (f.camera) {
+        collectMeshes(f, stats);
+        collectShadowCasters(f);
+        collectShards(scene);
+        collectLabels(f);
+        collectParticles(scene);
+        sortOpaque(out);
+    }
+    addSky(f, out);
+    addShadows(out);
+    sortTransparent(f, out, stats);
+    addInterface(scene, drawInterface, out, stats);
+    setView(f, out.view);
+}
 
+void FrameBuilder::clear(DrawList& out) {
     opaque_.clear();
     opaqueInstances_.clear();
     transparentInstances_.clear();
@@ -176,188 +195,217 @@ void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawLis
     out.instances.clear();
     out.flat.clear();
     out.cmds.clear();
+}
 
+// The camera's place, axes, view-projection, frustum planes and pixels per unit.
+void FrameBuilder::placeCamera(Frame& f) {
     viewProj_ = Mat4(1.0f);
     camPos_ = Vec3(0);
     camForward_ = {0, 0, 1};
     camRight_ = {1, 0, 0};
     camUp_ = {0, 1, 0};
-    if (camera) {
-        const GameObject& co = camera->gameObject();
-        camPos_ = co.position();
-        Quat cr = co.rotation();
-        camForward_ = glm::normalize(cr * kForward);
-        camRight_ = glm::normalize(cr * kRight);
-        camUp_ = glm::normalize(cr * kUp);
-        viewProj_ = camera->projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * camera->viewMatrix();
-        // Frustum planes (inside: dot(n, p) + d >= 0).
-        Mat4 t = glm::transpose(viewProj_);
-        Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-        for (int i = 0; i < 6; ++i) {
-            float len = glm::length(Vec3(planes[i]));
-            frustum_[i] = len > 0 ? planes[i] / len : Vec4(0, 0, 0, 1);
+    if (!f.camera) return;
+    const GameObject& co = f.camera->gameObject();
+    camPos_ = co.position();
+    Quat cr = co.rotation();
+    camForward_ = glm::normalize(cr * kForward);
+    camRight_ = glm::normalize(cr * kRight);
+    camUp_ = glm::normalize(cr * kUp);
+    viewProj_ = f.camera->projectionMatrix(static_cast<float>(f.w) / static_cast<float>(f.h)) * f.camera->viewMatrix();
+    // Frustum planes (inside: dot(n, p) + d >= 0).
+    Mat4 t = glm::transpose(viewProj_);
+    Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (int i = 0; i < 6; ++i) {
+        float len = glm::length(Vec3(planes[i]));
+        frustum_[i] = len > 0 ? planes[i] / len : Vec4(0, 0, 0, 1);
+    }
+
+    // Pixels per world unit at distance 1, for the level of detail.
+    f.pixelsPerUnit = 0.5f * static_cast<float>(f.h) /
+                      std::tan(glm::radians(std::clamp(f.camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    if (!std::isfinite(f.pixelsPerUnit)) f.pixelsPerUnit = static_cast<float>(f.h);
+}
+
+// The mesh slot of a mesh kind whose bounding sphere is `pixels` across its radius on
+// screen. (Shapes that are the same at every detail stay in one batch.)
+int FrameBuilder::detailSlot(int kind, float pixels) const {
+    int detail = pixels < kFarDetailPixels ? 2 : pixels < kDetailPixels ? 1 : 0;
+    while (detail > 0 && meshes_[kind * kMeshDetailCount + detail].indexCount ==
+                             meshes_[kind * kMeshDetailCount + detail - 1].indexCount)
+        --detail;
+    return kind * kMeshDetailCount + detail;
+}
+
+// The scene's mesh renderers that the camera sees, each at its level of detail, opaque
+// or transparent; a shadow-casting one without a caster of its own puts its blob shadow
+// on the scene's default ground (seen or not).
+void FrameBuilder::collectMeshes(const Frame& f, RenderStats& stats) {
+    for (const auto& ref : f.registry.meshes()) {
+        MeshRenderer* mr = ref.get();
+        if (!mr || !mr->isActiveAndEnabled()) continue;
+        int kind = static_cast<int>(mr->mesh);
+        if (kind < 0 || kind >= kPrimitiveMeshCount) continue;
+        const GameObject& o = mr->gameObject();
+        const Mat4& model = o.localToWorld();
+        const MeshRange& range = meshes_[kind * kMeshDetailCount];
+        Vec3 centre = Vec3(model * Vec4(range.centre, 1));
+        float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        if (!std::isfinite(scale) || !std::isfinite(centre.x + centre.y + centre.z)) continue;
+        const Material* mat = mr->material.get();
+        Vec4 color = materialColor(mat);
+
+        if (mr->castShadows && !mr->shadowFromCaster()) {
+            // The scene's default ground; the radius follows the object's scale.
+            const Vec3 p = o.position();
+            const float height = p.y - f.settings.defaultShadowGroundHeight;
+            if (height >= -0.01f)
+                addBlobShadow(p, f.settings.defaultShadowGroundHeight,
+                              0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2]))),
+                              f.settings.shadowOpacity * std::clamp(1.0f - height / 8.0f, 0.0f, 1.0f));
         }
-
-        // Pixels per world unit at distance 1, for the level of detail.
-        float pixelsPerUnit = 0.5f * static_cast<float>(h) /
-                              std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
-        if (!std::isfinite(pixelsPerUnit)) pixelsPerUnit = static_cast<float>(h);
-
-        // Meshes.
-        for (const auto& ref : registry.meshes()) {
-            MeshRenderer* mr = ref.get();
-            if (!mr || !mr->isActiveAndEnabled()) continue;
-            int kind = static_cast<int>(mr->mesh);
-            if (kind < 0 || kind >= kPrimitiveMeshCount) continue;
-            const GameObject& o = mr->gameObject();
-            const Mat4& model = o.localToWorld();
-            const MeshRange& range = meshes_[kind * kMeshDetailCount];
-            Vec3 centre = Vec3(model * Vec4(range.centre, 1));
-            float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-            if (!std::isfinite(scale) || !std::isfinite(centre.x + centre.y + centre.z)) continue;
-            const Material* mat = mr->material.get();
-            Vec4 color = materialColor(mat);
-
-            if (mr->castShadows && !mr->shadowFromCaster()) {
-                // The scene's default ground; the radius follows the object's scale.
-                const Vec3 p = o.position();
-                const float height = p.y - settings.defaultShadowGroundHeight;
-                if (height >= -0.01f)
-                    addBlobShadow(p, settings.defaultShadowGroundHeight,
-                                  0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2]))),
-                                  settings.shadowOpacity * std::clamp(1.0f - height / 8.0f, 0.0f, 1.0f));
-            }
-            if (!visible(centre, range.radius * scale)) continue;
-            if (mat && color.a <= 0.001f && mat->transparent) continue;
-            MeshInstance inst;
-            inst.model = model;
-            inst.color = color;
-            inst.emission = Vec4(mat ? mat->emission : Vec3(0), mat && mat->unlit ? 1.0f : 0.0f);
-            inst.top = mat && mat->gradientTopColor ? *mat->gradientTopColor : color;
-            float distance = glm::dot(centre - camPos_, camForward_);
-            float pixels = range.radius * scale * pixelsPerUnit / std::max(distance, 0.05f);
-            // (Shapes that are the same at every detail stay in one batch.)
-            int detail = pixels < kFarDetailPixels ? 2 : pixels < kDetailPixels ? 1 : 0;
-            while (detail > 0 && meshes_[kind * kMeshDetailCount + detail].indexCount ==
-                                     meshes_[kind * kMeshDetailCount + detail - 1].indexCount)
-                --detail;
-            int slot = kind * kMeshDetailCount + detail;
-            if (mat && mat->transparent) {
-                transparent_.push_back({mr->sortingOrder, distance, ItemKind::Mesh, slot,
-                                        static_cast<int>(transparentInstances_.size())});
-                transparentInstances_.push_back(inst);
-            } else {
-                opaque_.push_back({slot, distance, static_cast<int>(opaqueInstances_.size())});
-                opaqueInstances_.push_back(inst);
-            }
-            ++stats.meshes;
+        if (!visible(centre, range.radius * scale)) continue;
+        if (mat && color.a <= 0.001f && mat->transparent) continue;
+        MeshInstance inst;
+        inst.model = model;
+        inst.color = color;
+        inst.emission = Vec4(mat ? mat->emission : Vec3(0), mat && mat->unlit ? 1.0f : 0.0f);
+        inst.top = mat && mat->gradientTopColor ? *mat->gradientTopColor : color;
+        float distance = glm::dot(centre - camPos_, camForward_);
+        int slot = detailSlot(kind, range.radius * scale * f.pixelsPerUnit / std::max(distance, 0.05f));
+        if (mat && mat->transparent) {
+            transparent_.push_back({mr->sortingOrder, distance, ItemKind::Mesh, slot,
+                                    static_cast<int>(transparentInstances_.size())});
+            transparentInstances_.push_back(inst);
+        } else {
+            opaque_.push_back({slot, distance, static_cast<int>(opaqueInstances_.size())});
+            opaqueInstances_.push_back(inst);
         }
+        ++stats.meshes;
+    }
+}
 
-        // Blob shadows of shadow casters.
-        for (const auto& ref : registry.shadows()) {
-            ShadowCaster* sc = ref.get();
-            if (!sc || !sc->isActiveAndEnabled()) continue;
-            Vec3 p = sc->gameObject().position();
-            float height = p.y - sc->groundHeight;
-            if (!(height >= -0.01f) || !std::isfinite(p.x + p.z)) continue;
-            float fade = sc->fadeHeight > 0 ? std::clamp(1.0f - height / sc->fadeHeight, 0.0f, 1.0f) : 1.0f;
-            addBlobShadow(p, sc->groundHeight, std::max(0.0f, sc->radius),
-                          settings.shadowOpacity * std::clamp(sc->opacity, 0.0f, 1.0f) * fade);
-        }
+// Blob shadows of shadow casters, fading out as they rise.
+void FrameBuilder::collectShadowCasters(const Frame& f) {
+    for (const auto& ref : f.registry.shadows()) {
+        ShadowCaster* sc = ref.get();
+        if (!sc || !sc->isActiveAndEnabled()) continue;
+        Vec3 p = sc->gameObject().position();
+        float height = p.y - sc->groundHeight;
+        if (!(height >= -0.01f) || !std::isfinite(p.x + p.z)) continue;
+        float fade = sc->fadeHeight > 0 ? std::clamp(1.0f - height / sc->fadeHeight, 0.0f, 1.0f) : 1.0f;
+        addBlobShadow(p, sc->groundHeight, std::max(0.0f, sc->radius),
+                      f.settings.shadowOpacity * std::clamp(sc->opacity, 0.0f, 1.0f) * fade);
+    }
+}
 
-        // Shards of shattered objects.
-        if (auto* shatter = scene.findSystem<ShatterSystem>()) {
-            const int kind = static_cast<int>(InternalMesh::Shard) * kMeshDetailCount;
-            for (const Shard& s : shatter->shards()) {
-                float f = s.fade();
-                if (f <= 0 || !visible(s.position, glm::length(s.size))) continue;
-                MeshInstance inst;
-                inst.model = glm::translate(Mat4(1), s.position) * glm::mat4_cast(s.rotation) *
-                             glm::scale(Mat4(1), s.size * (0.35f + 0.65f * f));
-                if (!finiteMatrix(inst.model)) continue;
-                inst.color = inst.top = s.color;
-                inst.emission = Vec4(s.emission, s.unlit ? 1.0f : 0.0f);
-                float distance = glm::dot(s.position - camPos_, camForward_);
-                if (s.transparent) {
-                    inst.color.a *= f;
-                    inst.top = inst.color;
-                    transparent_.push_back({0, distance, ItemKind::Mesh, kind, static_cast<int>(transparentInstances_.size())});
-                    transparentInstances_.push_back(inst);
-                } else {
-                    opaque_.push_back({kind, distance, static_cast<int>(opaqueInstances_.size())});
-                    opaqueInstances_.push_back(inst);
-                }
-            }
-        }
-
-        // World text.
-        for (const auto& ref : registry.labels()) {
-            TextLabel* t = ref.get();
-            if (!t || !t->isActiveAndEnabled() || t->text.empty() || t->color.a <= 0.002f) continue;
-            Vec3 p = t->gameObject().position();
-            if (!visible(p, std::max(1.0f, t->fontSize * static_cast<float>(t->text.size())))) continue;
-            transparent_.push_back({t->sortingOrder, glm::dot(p - camPos_, camForward_), ItemKind::Label, 0,
-                                    static_cast<int>(labels_.size())});
-            labels_.push_back(t);
-        }
-
-        // Particles.
-        if (auto* sim = scene.findSystem<ParticleSystemSim>()) {
-            for (const auto& ref : sim->systems()) {
-                ParticleSystem* ps = ref.get();
-                if (!ps || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
-                Vec3 p = ps->gameObject().position();
-                transparent_.push_back({0, glm::dot(p - camPos_, camForward_), ItemKind::Particles, 0,
-                                        static_cast<int>(particleSystems_.size())});
-                particleSystems_.push_back(ps);
-            }
-        }
-
-        // Opaque: per mesh slot, front to back.
-        for (OpaqueItem& e : opaque_)
-            if (!std::isfinite(e.distance)) e.distance = 0;
-        std::sort(opaque_.begin(), opaque_.end(), [](const OpaqueItem& a, const OpaqueItem& b) {
-            if (a.slot != b.slot) return a.slot < b.slot;
-            if (a.distance != b.distance) return a.distance < b.distance;
-            return a.index < b.index;
-        });
-        for (const OpaqueItem& e : opaque_) {
-            if (out.cmds.empty() || out.cmds.back().kind != CmdKind::OpaqueMeshes || out.cmds.back().mesh != e.slot)
-                out.cmds.push_back({CmdKind::OpaqueMeshes, e.slot, static_cast<int>(out.instances.size()), 0});
-            ++out.cmds.back().count;
-            out.instances.push_back(opaqueInstances_[e.index]);
+// Shards of shattered objects, shrinking (and the transparent ones fading) with age.
+void FrameBuilder::collectShards(Scene& scene) {
+    auto* shatter = scene.findSystem<ShatterSystem>();
+    if (!shatter) return;
+    const int kind = static_cast<int>(InternalMesh::Shard) * kMeshDetailCount;
+    for (const Shard& s : shatter->shards()) {
+        float f = s.fade();
+        if (f <= 0 || !visible(s.position, glm::length(s.size))) continue;
+        MeshInstance inst;
+        inst.model = glm::translate(Mat4(1), s.position) * glm::mat4_cast(s.rotation) *
+                     glm::scale(Mat4(1), s.size * (0.35f + 0.65f * f));
+        if (!finiteMatrix(inst.model)) continue;
+        inst.color = inst.top = s.color;
+        inst.emission = Vec4(s.emission, s.unlit ? 1.0f : 0.0f);
+        float distance = glm::dot(s.position - camPos_, camForward_);
+        if (s.transparent) {
+            inst.color.a *= f;
+            inst.top = inst.color;
+            transparent_.push_back({0, distance, ItemKind::Mesh, kind, static_cast<int>(transparentInstances_.size())});
+            transparentInstances_.push_back(inst);
+        } else {
+            opaque_.push_back({kind, distance, static_cast<int>(opaqueInstances_.size())});
+            opaqueInstances_.push_back(inst);
         }
     }
-    if (camera && sky) {
-        // Two domes around the camera, just inside the far plane: horizon to top above,
-        // horizon to bottom below (mirrored).
-        float nearPlane = std::isfinite(camera->nearClipPlane) ? std::max(camera->nearClipPlane, 1e-4f) : 0.3f;
-        float farPlane = std::isfinite(camera->farClipPlane) ? camera->farClipPlane : 1000.0f;
-        if (farPlane <= nearPlane * 1.001f) farPlane = nearPlane * 2.0f + 1.0f;
-        float radius = nearPlane + (farPlane - nearPlane) * 0.9f;
-        MeshInstance dome;
-        dome.color = sky->horizonColor;
-        dome.emission = {0, 0, 0, 2};
-        dome.model = glm::scale(glm::translate(Mat4(1), camPos_), Vec3(radius));
-        dome.top = sky->topColor;
-        out.cmds.push_back({CmdKind::Sky, static_cast<int>(InternalMesh::SkyDome) * kMeshDetailCount,
-                            static_cast<int>(out.instances.size()), 2});
-        out.instances.push_back(dome);
-        dome.model = glm::scale(glm::translate(Mat4(1), camPos_), Vec3(radius, -radius, radius));
-        dome.top = sky->bottomColor;
-        out.instances.push_back(dome);
-    } else {
-        // No sky: the command only marks the switch to the blending state.
+}
+
+// World text the camera may see (its quads are laid out when the sorted items are added).
+void FrameBuilder::collectLabels(const Frame& f) {
+    for (const auto& ref : f.registry.labels()) {
+        TextLabel* t = ref.get();
+        if (!t || !t->isActiveAndEnabled() || t->text.empty() || t->color.a <= 0.002f) continue;
+        Vec3 p = t->gameObject().position();
+        if (!visible(p, std::max(1.0f, t->fontSize * static_cast<float>(t->text.size())))) continue;
+        transparent_.push_back({t->sortingOrder, glm::dot(p - camPos_, camForward_), ItemKind::Label, 0,
+                                static_cast<int>(labels_.size())});
+        labels_.push_back(t);
+    }
+}
+
+// Particle systems with live particles.
+void FrameBuilder::collectParticles(Scene& scene) {
+    auto* sim = scene.findSystem<ParticleSystemSim>();
+    if (!sim) return;
+    for (const auto& ref : sim->systems()) {
+        ParticleSystem* ps = ref.get();
+        if (!ps || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
+        Vec3 p = ps->gameObject().position();
+        transparent_.push_back({0, glm::dot(p - camPos_, camForward_), ItemKind::Particles, 0,
+                                static_cast<int>(particleSystems_.size())});
+        particleSystems_.push_back(ps);
+    }
+}
+
+// Opaque: per mesh slot, front to back; one command per run of a slot.
+void FrameBuilder::sortOpaque(DrawList& out) {
+    for (OpaqueItem& e : opaque_)
+        if (!std::isfinite(e.distance)) e.distance = 0;
+    std::sort(opaque_.begin(), opaque_.end(), [](const OpaqueItem& a, const OpaqueItem& b) {
+        if (a.slot != b.slot) return a.slot < b.slot;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.index < b.index;
+    });
+    for (const OpaqueItem& e : opaque_) {
+        if (out.cmds.empty() || out.cmds.back().kind != CmdKind::OpaqueMeshes || out.cmds.back().mesh != e.slot)
+            out.cmds.push_back({CmdKind::OpaqueMeshes, e.slot, static_cast<int>(out.instances.size()), 0});
+        ++out.cmds.back().count;
+        out.instances.push_back(opaqueInstances_[e.index]);
+    }
+}
+
+// Two domes around the camera, just inside the far plane: horizon to top above, horizon
+// to bottom below (mirrored). Without a sky the command only marks the switch to the
+// blending state.
+void FrameBuilder::addSky(const Frame& f, DrawList& out) const {
+    if (!f.camera || !f.sky) {
         out.cmds.push_back({CmdKind::Sky, 0, 0, 0});
+        return;
     }
-    if (!shadowInstances_.empty()) {
-        out.cmds.push_back({CmdKind::Shadows, static_cast<int>(InternalMesh::ShadowDisc) * kMeshDetailCount,
-                            static_cast<int>(out.instances.size()), static_cast<int>(shadowInstances_.size())});
-        out.instances.insert(out.instances.end(), shadowInstances_.begin(), shadowInstances_.end());
-    }
+    const Camera& camera = *f.camera;
+    float nearPlane = std::isfinite(camera.nearClipPlane) ? std::max(camera.nearClipPlane, 1e-4f) : 0.3f;
+    float farPlane = std::isfinite(camera.farClipPlane) ? camera.farClipPlane : 1000.0f;
+    if (farPlane <= nearPlane * 1.001f) farPlane = nearPlane * 2.0f + 1.0f;
+    float radius = nearPlane + (farPlane - nearPlane) * 0.9f;
+    MeshInstance dome;
+    dome.color = f.sky->horizonColor;
+    dome.emission = {0, 0, 0, 2};
+    dome.model = glm::scale(glm::translate(Mat4(1), camPos_), Vec3(radius));
+    dome.top = f.sky->topColor;
+    out.cmds.push_back({CmdKind::Sky, static_cast<int>(InternalMesh::SkyDome) * kMeshDetailCount,
+                        static_cast<int>(out.instances.size()), 2});
+    out.instances.push_back(dome);
+    dome.model = glm::scale(glm::translate(Mat4(1), camPos_), Vec3(radius, -radius, radius));
+    dome.top = f.sky->bottomColor;
+    out.instances.push_back(dome);
+}
 
-    // Transparent: by sorting order, then back to front; neighbours of a kind batch up.
-    // (Ties keep the order of collection; std::sort with that last key does not allocate.)
+void FrameBuilder::addShadows(DrawList& out) const {
+    if (shadowInstances_.empty()) return;
+    out.cmds.push_back({CmdKind::Shadows, static_cast<int>(InternalMesh::ShadowDisc) * kMeshDetailCount,
+                        static_cast<int>(out.instances.size()), static_cast<int>(shadowInstances_.size())});
+    out.instances.insert(out.instances.end(), shadowInstances_.begin(), shadowInstances_.end());
+}
+
+// Transparent: by sorting order, then back to front; neighbours of a kind batch up, and
+// the commands then gather by shader where nothing between them overlaps.
+// (Ties keep the order of collection; std::sort with that last key does not allocate.)
+void FrameBuilder::sortTransparent(const Frame& f, DrawList& out, RenderStats& stats) {
     for (std::size_t i = 0; i < transparent_.size(); ++i) {
         transparent_[i].sequence = static_cast<int>(i);
         if (!std::isfinite(transparent_[i].distance)) transparent_[i].distance = 0;  // keeps the order strict
@@ -368,16 +416,23 @@ void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawLis
         return a.sequence < b.sequence;
     });
     for (const TransparentItem& item : transparent_) addTransparent(item, out, stats);
-    groupTransparent(transparentCmds_, 4.0f / static_cast<float>(w), 4.0f / static_cast<float>(h), transparentGroups_,
-                     out.cmds);
+    groupTransparent(transparentCmds_, 4.0f / static_cast<float>(f.w), 4.0f / static_cast<float>(f.h),
+                     transparentGroups_, out.cmds);
+}
 
+void FrameBuilder::addInterface(Scene& scene, bool drawInterface, DrawList& out, RenderStats& stats) {
     int interfaceFirst = out.quadCount();
     if (drawInterface) stats.widgets = buildInterface(scene, font_, sprites_, out.flat, interfaceScratch_);
     int interfaceQuads = out.quadCount() - interfaceFirst;
     if (interfaceQuads > 0) out.cmds.push_back({CmdKind::Interface, 0, interfaceFirst, interfaceQuads});
+}
 
-    // Frame-wide shading values.
-    FrameView& v = out.view;
+// Frame-wide shading values: sun, ambient, rim, fog, clear colour, and the interface's
+// canvas fitted into the frame.
+void FrameBuilder::setView(const Frame& f, FrameView& v) const {
+    const RenderSettings& settings = f.settings;
+    const SkyMaterial* sky = f.sky;
+    const int w = f.w, h = f.h;
     v.viewProj = viewProj_;
     v.camPos = camPos_;
     Vec3 toSun = -settings.sunDirection;
@@ -389,7 +444,7 @@ void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawLis
     const float fogSpan = std::max(settings.fogEnd - settings.fogStart, 1e-3f);
     v.fog = {settings.fogStart, 1.0f / fogSpan, settings.fog ? 1.0f : 0.0f};
     v.fogColor = sky ? Vec3(sky->horizonColor) : settings.fogColor;
-    v.clear = camera ? camera->backgroundColor : Vec4(0.45f, 0.70f, 0.95f, 1);
+    v.clear = f.camera ? f.camera->backgroundColor : Vec4(0.45f, 0.70f, 0.95f, 1);
     if (sky) v.clear = sky->horizonColor;
     v.skySoftness = sky && std::isfinite(sky->horizonSoftness) ? std::clamp(sky->horizonSoftness, 0.01f, 4.0f) : 0.35f;
     CanvasFit fit = canvasFit(w, h);
@@ -407,7 +462,7 @@ void FrameBuilder::addTransparent(const TransparentItem& item, DrawList& out, Re
     if (item.kind == ItemKind::Mesh) {
         const MeshInstance& inst = transparentInstances_[item.index];
         const MeshRange& range = meshes_[item.mesh];
-        ScreenRect rect;
+        NdcRect rect;
         const Mat4 toClip = viewProj_ * inst.model;
         for (int corner = 0; corner < 8; ++corner)
             rect.add(toClip * Vec4(corner & 1 ? range.hi.x : range.lo.x, corner & 2 ? range.hi.y : range.lo.y,
@@ -470,7 +525,7 @@ void FrameBuilder::addTransparent(const TransparentItem& item, DrawList& out, Re
         }
     }
     if (quads == 0) return;
-    ScreenRect rect = flatRect(out, first, quads);
+    NdcRect rect = flatRect(out, first, quads);
     if (last && last->cmd.kind == CmdKind::WorldQuads && last->cmd.depthTest == depthTest) {
         last->cmd.count += quads;
         last->rect.add(rect);

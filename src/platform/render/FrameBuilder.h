@@ -17,8 +17,12 @@
 
 namespace engine {
 
+class Camera;
+class RenderRegistry;
 class Scene;
 class TextLabel;
+class RenderSettings;
+struct SkyMaterial;
 class ParticleSystem;
 struct RenderStats;
 
@@ -87,17 +91,18 @@ struct DrawList {
     int quadCount() const { return static_cast<int>(flat.size() / 4); }
 };
 
-// A conservative bound of what a draw covers on screen, in normalised device coordinates.
-struct ScreenRect {
+// A conservative bound of what a draw covers on screen, in normalised device coordinates
+// (the desktop's rectangles in screen units are engine::ScreenRect, Window.h).
+struct NdcRect {
     float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
     float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
 
     // Adds a point in clip coordinates; one at or behind the eye's plane could land
     // anywhere, so it makes the rectangle the whole screen.
     void add(const Vec4& clip);
-    void add(const ScreenRect& r);
+    void add(const NdcRect& r);
     // Overlap with a margin (a couple of pixels), so that pixels on a shared edge count.
-    bool overlaps(const ScreenRect& r, float marginX, float marginY) const {
+    bool overlaps(const NdcRect& r, float marginX, float marginY) const {
         return x0 - marginX < r.x1 && r.x0 - marginX < x1 && y0 - marginY < r.y1 && r.y0 - marginY < y1;
     }
 };
@@ -105,7 +110,7 @@ struct ScreenRect {
 // A transparent command with what it covers on screen.
 struct TransparentCmd {
     DrawCmd cmd;
-    ScreenRect rect;
+    NdcRect rect;
     int next = -1;  // the next command of its group
 };
 
@@ -118,7 +123,7 @@ struct TransparentCmd {
 // their new order to out; groups is working space.
 struct TransparentGroup {
     bool flat;  // world quads (else meshes)
-    ScreenRect rect;
+    NdcRect rect;
     int first, last;  // commands
 };
 void groupTransparent(std::vector<TransparentCmd>& cmds, float marginX, float marginY,
@@ -149,10 +154,37 @@ private:
         int index;  // into opaqueInstances_
     };
 
+    // What every stage of a frame reads: the scene's settings and drawables, the
+    // camera and sky (either may be missing), the frame's size.
+    struct Frame {
+        RenderSettings& settings;
+        RenderRegistry& registry;
+        Camera* camera;
+        const SkyMaterial* sky;
+        int w, h;
+        float pixelsPerUnit = 1;  // on screen at distance 1, for the level of detail
+    };
+
+    // The stages of build(), in their order.
+    void clear(DrawList& out);
+    void placeCamera(Frame& f);
+    void collectMeshes(const Frame& f, RenderStats& stats);
+    void collectShadowCasters(const Frame& f);
+    void collectShards(Scene& scene);
+    void collectLabels(const Frame& f);
+    void collectParticles(Scene& scene);
+    void sortOpaque(DrawList& out);
+    void addSky(const Frame& f, DrawList& out) const;
+    void addShadows(DrawList& out) const;
+    void sortTransparent(const Frame& f, DrawList& out, RenderStats& stats);
+    void addInterface(Scene& scene, bool drawInterface, DrawList& out, RenderStats& stats);
+    void setView(const Frame& f, FrameView& v) const;
+
+    int detailSlot(int kind, float pixels) const;
     bool visible(const Vec3& centre, float radius) const;
     void addBlobShadow(Vec3 at, float groundHeight, float radius, float alpha);
     void addTransparent(const TransparentItem& item, DrawList& out, RenderStats& stats);
-    ScreenRect flatRect(const DrawList& out, int firstQuad, int quads) const;
+    NdcRect flatRect(const DrawList& out, int firstQuad, int quads) const;
 
     const MeshRanges& meshes_;
     FontAtlas& font_;

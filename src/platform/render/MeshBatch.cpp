@@ -283,7 +283,9 @@ bool coversNoPixelCentre(Vec2 a, Vec2 b, Vec2 c, float margin) {
     if (i1 < i0 || j1 < j0) return true;
     // Bigger ones nearly always cover a centre: not worth the search.
     constexpr int kMaxCentres = 8;
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kMaxCentres) return false;
+    // (Counted wide: a triangle reaching far off screen near the eye's plane spans
+    // more centres than an int holds, and a wrapped count would search them all.)
+    if (static_cast<long long>(i1 - i0 + 1) * static_cast<long long>(j1 - j0 + 1) > kMaxCentres) return false;
     // Twice the area, signed by the winding; so thin that snapping could turn it, it is
     // kept (the perimeter is at most the root of three times the squared sides' sum).
     const Vec2 ab = b - a, bc = c - b, ca = a - c;

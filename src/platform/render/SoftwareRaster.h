@@ -24,8 +24,12 @@ inline bool isSoftwareRenderer(const char* renderer) {
 // Threads that place a frame's instances: the frame thread and up to three workers,
 // where the machine has the cores.
 inline int placingThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;  // a page has no threads: the frame thread places every piece
+#else
     const unsigned cores = std::thread::hardware_concurrency();
     return cores >= 8 ? 4 : cores >= 4 ? 2 : 1;
+#endif
 }
 
 // The instances are cut into pieces of about this many mesh indices (at most

@@ -172,6 +172,7 @@ void Window::refreshDrawableSize() {
     }
     Uint32 flags = SDL_GetWindowFlags(sdl(window_));
     minimised_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
+    hidden_ = (flags & SDL_WINDOW_HIDDEN) != 0;
     if (presenter_ && canDraw()) presenter_->beginFrame(drawableW_, drawableH_);
 }
 
@@ -195,10 +196,12 @@ void Window::pollEvents(Input& input) {
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
                     case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                    case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_SHOWN:
                         minimised_ = false;
+                        if (e.window.event == SDL_WINDOWEVENT_SHOWN) hidden_ = false;
                         refreshDrawableSize();
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -262,6 +265,21 @@ void Window::pollEvents(Input& input) {
         if (real && (real->width != drawableW_ || real->height != drawableH_)) refreshDrawableSize();
     }
     input.setScreenSize(std::max(drawableW_, 1), std::max(drawableH_, 1));
+}
+
+bool Window::waitInBackground(Input& input) {
+    if (!inBackground() || quit_) return false;
+    Log::info("The window is out of sight: the game is paused");
+    while (inBackground() && !quit_) {
+        // Sleeps in the event queue (the display connection's socket) until an event.
+        SDL_WaitEventTimeout(nullptr, 1000);
+        pollEvents(input);
+    }
+    // The frame after starts the frame rhythm again and measures from now.
+    lastPresent_ = SDL_GetPerformanceCounter();
+    rhythmFps_ = 0;
+    Log::info("The window is back: the game goes on");
+    return true;
 }
 
 void Window::applySwapInterval(int count) {

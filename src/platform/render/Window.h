@@ -66,6 +66,14 @@ public:
     // Not minimised and the drawable is at least 2 x 2 pixels.
     bool canDraw() const;
     bool minimised() const { return minimised_; }
+    // Minimised or hidden: out of the player's sight. The game then pauses as a phone
+    // app in the background does (see waitInBackground).
+    bool inBackground() const { return minimised_ || hidden_; }
+    // While the window is in the background: draws nothing and waits for the window's
+    // events (no frame, no spinning) until it is shown again or quit is asked for. The
+    // wait counts in no frame: the next frameSeconds() is a frame's time as before it.
+    // True when it waited.
+    bool waitInBackground(Input& input);
 
     // Shows the frame (when it can draw) and waits for the frame rate: vertical sync
     // count and target frame rate come from engine::Display each frame. The wait is a
@@ -128,6 +136,7 @@ private:
     std::unique_ptr<WindowPresenter> presenter_;
     bool quit_ = false;
     bool minimised_ = false;
+    bool hidden_ = false;
     bool fullscreen_ = false;
     // Full screen made by the window itself (no window manager), and where it was before.
     bool coversByHand_ = false;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -42,14 +45,44 @@ WindowPresenter::~WindowPresenter() {
 }
 
 void WindowPresenter::beginFrame(int w, int h) {
-    if (drawing_ < 0) {
-        const int next = (lastHanded_ + 1) % kSlots;
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return slots_[next].state == State::Free; });
-        drawing_ = next;
-    }
+    if (drawing_ < 0) drawing_ = takeSlot();
     resize(slots_[drawing_], w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, slots_[drawing_].fbo);
+}
+
+// The older picture, once the presenting thread is done with it. The display may take
+// no picture for a while: an X server that is busy, or grabbed by another client (a
+// window manager holds it through some of its work, such as a resize, for as long as
+// it takes to be scheduled on a loaded machine). The game must not stand still with
+// it: when the older picture is not free within a paced show's time, the game takes
+// back the newer one the thread has not started on, so that frame is never shown and
+// the next one replaces it; while the display stays stuck, it does so at once.
+int WindowPresenter::takeSlot() {
+    const int next = (lastHanded_ + 1) % kSlots;
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto free = [&] { return slots_[next].state == State::Free; };
+    const auto patience = stalled_ ? std::chrono::milliseconds(0)
+                                   : std::chrono::milliseconds(40 + 17 * std::max(swapInterval_, 0));
+    if (changed_.wait_for(lock, patience, free)) {
+        stalled_ = false;
+        return next;
+    }
+    const auto waiting = std::find(ready_.begin(), ready_.end(), lastHanded_);
+    if (waiting == ready_.end()) {
+        // The thread holds the newer picture, so the older one comes free soon.
+        changed_.wait(lock, free);
+        return next;
+    }
+    ready_.erase(waiting);
+    Slot& back = slots_[lastHanded_];
+    back.state = State::Free;
+    if (!stalled_) Log::info("The display takes no pictures for now: frames go on without being shown");
+    stalled_ = true;
+    ++dropped_;
+    lock.unlock();
+    if (back.fence) glDeleteSync(back.fence);
+    back.fence = nullptr;
+    return lastHanded_;
 }
 
 void WindowPresenter::endFrame(int swapInterval) {

@@ -10,8 +10,10 @@
 // those pictures, waits for a finished one and shows it while the game already makes
 // the next frame. On a local X server it reads the picture straight into an image the
 // server shares (ShmScreen: one copy each side, no round trip); elsewhere it copies
-// the picture into the window and swaps. The game never drops a frame: it waits for
-// the older picture to be read before it draws into it again.
+// the picture into the window and swaps. The game drops no frame while the display
+// keeps up: it waits for the older picture to be read before it draws into it again.
+// It never waits long: a display that takes no picture for a while (a busy or grabbed
+// X server) costs the frames it could not show, not a frozen game.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -47,6 +49,9 @@ public:
     void endFrame(int swapInterval);
 
     std::uint64_t shown() const { return shown_.load(std::memory_order_relaxed); }
+    // Frames drawn but never shown because the display took no pictures for a while
+    // (game's thread only).
+    std::uint64_t dropped() const { return dropped_; }
 
 private:
     static constexpr int kSlots = 2;
@@ -60,6 +65,7 @@ private:
 
     WindowPresenter(SDL_Window* window, void* own) : window_(window), own_(own) {}
 
+    int takeSlot();
     void resize(Slot& s, int w, int h);
     // Shows picture i (its drawing is complete): read into the shared image, or
     // copied into the window and swapped. Returns once the picture may be drawn again.
@@ -75,6 +81,8 @@ private:
     int depthW_ = 0, depthH_ = 0;
     int drawing_ = -1;     // the picture the game draws into (game's thread only)
     int lastHanded_ = -1;  // game's thread only
+    bool stalled_ = false;     // the display took no picture in time (game's thread only)
+    std::uint64_t dropped_ = 0;  // game's thread only
     int showing_ = -1;     // presenting thread only
     std::mutex mutex_;
     std::condition_variable changed_;

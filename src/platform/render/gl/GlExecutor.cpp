@@ -8,7 +8,11 @@ namespace engine::gl {
 void FramePacer::waitForOldest() {
     if (pending_ < kFramesInFlight) return;
     // Bounded, so a lost context or a stuck driver cannot hang the game.
+#ifdef __EMSCRIPTEN__
+    constexpr GLuint64 kTimeout = 0;  // WebGL2 takes no other; the browser paces the frames
+#else
     constexpr GLuint64 kTimeout = 2'000'000'000;  // nanoseconds
+#endif
     glClientWaitSync(framesDone_[0], GL_SYNC_FLUSH_COMMANDS_BIT, kTimeout);
     glDeleteSync(framesDone_[0]);
     std::copy(framesDone_.begin() + 1, framesDone_.end(), framesDone_.begin());

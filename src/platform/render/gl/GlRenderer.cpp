@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/render/web/WebGlDriver.h"
+#endif
 #include "platform/device/Png.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -89,6 +92,11 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, std::
     // Rasterizers on the processor take the placed path, graphics hardware the
     // instanced one, unless the options say.
     const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+#ifdef __EMSCRIPTEN__
+    // A page's GL_RENDERER names the browser; the driver (SwiftShader, say) is told apart.
+    const std::string webDriver = webGlDriverName();
+    if (!webDriver.empty()) driver = webDriver.c_str();
+#endif
     const bool software = software::isSoftwareRenderer(driver);
     RenderPath path = options.path;
     if (path == RenderPath::Auto) path = software ? RenderPath::Placed : RenderPath::Instanced;

@@ -17,13 +17,18 @@ namespace engine::gl {
 GlResources::GlResources(std::unique_ptr<FontAtlas> font) : font_(std::move(font)) {
     // The sprites and glyphs nearly every frame of the game needs, drawn while the
     // shaders compile.
-    artWorker_ = std::thread([this, art = startArt()] {
+    auto draw = [this, art = startArt()] {
         for (const std::string& name : art.sprites) sprites_.get(name);
         for (char32_t c : art.glyphs) {
             font_->glyph(c, false);
             font_->glyph(c, true);
         }
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    draw();  // a page has no threads
+#else
+    artWorker_ = std::thread(std::move(draw));
+#endif
 }
 
 GlResources::~GlResources() { finishArt(); }
@@ -123,8 +128,13 @@ void GlResources::destroy() {
 bool GlResources::init(std::string& error, bool instanced, const std::vector<MeshVertex>* meshVertices,
                        const std::vector<std::uint32_t>* meshIndices) {
     using namespace gl::shaders;
+#ifdef __EMSCRIPTEN__
+    constexpr Glsl kGlsl = Glsl::Es300;  // WebGL2
+#else
+    constexpr Glsl kGlsl = Glsl::Core330;
+#endif
     const auto build = [&](const char* vertex, const char* fragment, const char* name) {
-        const std::string vs = versioned(vertex, Glsl::Core330), fs = versioned(fragment, Glsl::Core330);
+        const std::string vs = versioned(vertex, kGlsl), fs = versioned(fragment, kGlsl);
         return gl::buildProgram(vs.c_str(), fs.c_str(), name, error);
     };
     meshProgram = build(kMeshVertex, kColorFragment, "mesh");
