@@ -49,7 +49,7 @@ BLOCK = 4
 PIXEL_FUZZ = 24
 # The text's edges come out a little crisper in the page than natively (about 0.9 % of
 # the squares, mean 0.95). Not the fonts: the page's FreeType and the subset fonts give
-# the glyphs of Debian's FreeType and full fonts (the same distance fields); the soft
+# the bitmaps of Debian's FreeType and full fonts (to one step of one pixel); the soft
 # edge is the rasterizer's, as the text shader widens it by the distance's screen-space
 # derivative (fwidth), which SwiftShader and the native driver work out differently. A
 # label, a button or a model missing or moved is several times that.
