@@ -12,6 +12,7 @@
 #include "scene/art/Icon.h"
 #include "scene/art/Props.h"
 #include "scene/art/Ring.h"
+#include "scene/art/Scatter.h"
 #include "scene/art/Skies.h"
 #include "scene/art/Track.h"
 
@@ -324,6 +325,34 @@ TEST_F(ArtTest, PropsDressTheirObjects) {
     art::makeProp(odd, "volcano");
     EXPECT_EQ(odd.childCount(), 0);
     EXPECT_EQ(warnings(), 1);
+}
+
+// A seed shapes the same rock and cloud on every compiler: the draws are made in the
+// order the code reads (a call's arguments are evaluated in an order each compiler
+// picks, so draws inside one call's arguments came out swapped under GCC).
+TEST_F(ArtTest, ScatteredPropsTakeTheirDrawsInReadingOrder) {
+    const std::uint32_t seed = 5;
+    {
+        art::Scatter r(seed * 2654435761u + 17u);
+        r.next01();  // the rock's turn
+        const float w = r.range(0.8f, 1.1f), h = r.range(0.55f, 0.8f), d = r.range(0.7f, 1.0f);
+        GameObject& rock = art::makeRock(scene.createObject("Rocks"), Vec3(0), 1.0f, seed);
+        const auto big = childrenNamed(rock, "Big");
+        ASSERT_EQ(big.size(), 1u);
+        EXPECT_EQ(big[0]->localScale(), Vec3(w, h, d));
+    }
+    {
+        art::Scatter r(seed * 747796405u + 3u);
+        r.pick(3);  // how many puffs
+        const float big = 1.0f - 0.5f * 1.1f;  // the first puff, at the cloud's left end
+        const float size = r.range(2.4f, 3.4f) * big + 1.2f;
+        const float up = r.range(-0.2f, 0.5f) + big * 0.6f, across = r.range(-0.6f, 0.6f);
+        GameObject& cloud = art::makeCloud(scene.createObject("Clouds"), Vec3(0), 8.0f, seed);
+        const auto puffs = childrenNamed(cloud, "Puff");
+        ASSERT_FALSE(puffs.empty());
+        EXPECT_EQ(puffs[0]->localPosition(), Vec3(-3.5f, up, across));
+        EXPECT_EQ(puffs[0]->localScale().x, size);
+    }
 }
 
 TEST_F(ArtTest, TheCoinSpinsAndBobs) {

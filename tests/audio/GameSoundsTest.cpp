@@ -128,6 +128,15 @@ TEST(GameSounds, MusicLoopJoinsWithoutAClick) {
     EXPECT_GT(rms(music, 0.995f, 1.0f), 0.25f * overall);
 }
 
+TEST(GameSounds, MusicSitsOnZero) {
+    // Narrow pulses carry a constant offset; under music that plays all game long it
+    // wastes headroom and steps (a click) wherever the music starts, stops or ducks.
+    const auto& m = sounds().gameInMusic->samples();
+    double sum = 0;
+    for (float s : m) sum += s;
+    EXPECT_LT(std::fabs(sum / static_cast<double>(m.size())), 1e-3);
+}
+
 TEST(GameSounds, MusicKeepsGoingThroughTheWholeLoop) {
     const auto& music = *sounds().gameInMusic;
     for (int part = 0; part < 16; ++part)

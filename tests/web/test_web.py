@@ -47,9 +47,12 @@ FLOAT_TOLERANCE = 1e-4
 # the mean difference of all pixels, may not pass these.
 BLOCK = 4
 PIXEL_FUZZ = 24
-# The text is drawn a little bolder in the page than natively (about 0.9 % of the
-# squares, mean 0.95): a label, a button or a model missing or moved is several times
-# that.
+# The text's edges come out a little crisper in the page than natively (about 0.9 % of
+# the squares, mean 0.95). Not the fonts: the page's FreeType and the subset fonts give
+# the bitmaps of Debian's FreeType and full fonts (to one step of one pixel); the soft
+# edge is the rasterizer's, as the text shader widens it by the distance's screen-space
+# derivative (fwidth), which SwiftShader and the native driver work out differently. A
+# label, a button or a model missing or moved is several times that.
 SHOT_DIFFERENT_SHARE = 0.0125
 SHOT_MEAN_ERROR = 1.25
 
