@@ -1,4 +1,4 @@
-// The log kept in memory while a CapturedLog lives, starting empty.
+// The log kept in memory, and off stderr, while a CapturedLog lives, starting empty.
 // They nest: the innermost clears what is kept so far, the outermost ends the keeping.
 #pragma once
 
@@ -14,13 +14,17 @@ namespace testsupport {
 class CapturedLog {
 public:
     CapturedLog() {
-        if (depth()++ == 0) engine::Log::setCapture(true);
+        if (depth()++ == 0) {
+            engine::Log::setStderr(false);
+            engine::Log::setCapture(true);
+        }
         engine::Log::clearCapture();
     }
     ~CapturedLog() {
         if (--depth() == 0) {
             engine::Log::setCapture(false);
             engine::Log::clearCapture();
+            engine::Log::setStderr(true);
         }
     }
     CapturedLog(const CapturedLog&) = delete;

@@ -21,6 +21,7 @@
 #include "platform/audio/Synth.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "CapturedLog.h"
 
 namespace mixertest {
 
@@ -52,15 +53,12 @@ class MixerAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Log::setStderr(false);
-        Log::setCapture(true);
-        Log::clearCapture();
     }
     void TearDown() override {
         Audio::shutdown();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Log::setCapture(false);
     }
+    testsupport::CapturedLog capturedLog;
     AudioSource& makeSource(const AudioClipPtr& clip, bool loop = false) {
         auto& s = scene.createObject("speaker").addComponent<AudioSource>();
         s.clip = clip;

@@ -32,6 +32,8 @@
 #include "platform/engine/Scene.h"
 #include "scene/GameScene.h"
 #include "ui/UIManager.h"
+#include "TempDir.h"
+#include "CapturedLog.h"
 
 // Answers chosen draws of the integer random range from a script, keyed by the range
 // asked for (so that the game's other draws do not eat the script); every other draw
@@ -89,13 +91,8 @@ protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "gp-scene-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
+        dataDir = tempDir.str();
         engine::setPersistentDataPath(dataDir);
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-        engine::Log::clearCapture();
         auto recording = std::make_unique<engine::RecordingVibrator>();
         vibrations = recording.get();
         engine::Vibrator::set(std::move(recording));
@@ -104,12 +101,7 @@ protected:
         scene.reset();
         engine::Vibrator::set(nullptr);
         vibrations = nullptr;
-        engine::Log::setCapture(false);
-        engine::Log::clearCapture();
-        engine::Log::setStderr(true);
         engine::setPersistentDataPath("");
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     // The assets of the source tree.
@@ -176,5 +168,7 @@ protected:
 
     std::unique_ptr<engine::Scene> scene;
     std::string dataDir;
+    testsupport::TempDir tempDir{"gp-scene"};
+    testsupport::CapturedLog capturedLog;
     engine::RecordingVibrator* vibrations = nullptr;  // every vibration the game asked for
 };

@@ -5,6 +5,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "support/CapturedLog.h"
 
 using namespace engine;
 
@@ -34,16 +35,10 @@ std::shared_ptr<const AnimatorController> runnerController() {
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setCapture(true);
-        Log::clearCapture();
-        Log::setStderr(false);
         animator = &scene.createObject("Runner").addComponent<Animator>();
         animator->setController(runnerController());
     }
-    void TearDown() override {
-        Log::setCapture(false);
-        Log::setStderr(true);
-    }
+    testsupport::CapturedLog capturedLog;
     int warnings() const {
         int n = 0;
         for (auto& l : Log::captured()) n += l.level == LogLevel::Warning;

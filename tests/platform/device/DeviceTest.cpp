@@ -20,6 +20,8 @@
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Log.h"
 #include "support/Unprivileged.h"
+#include "support/TempDir.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -30,21 +32,9 @@ using Bytes = std::vector<std::uint8_t>;
 // A fresh directory per test and a captured log.
 class DeviceTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "gp-device-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        Log::setStderr(false);
-        Log::setCapture(true);
-        Log::clearCapture();
-    }
-    void TearDown() override {
-        Log::setCapture(false);
-        Log::clearCapture();
-        Log::setStderr(true);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { dir = tempDir.str(); }
+    testsupport::TempDir tempDir{"gp-device"};
+    testsupport::CapturedLog capturedLog;
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
 

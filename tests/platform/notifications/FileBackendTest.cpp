@@ -15,6 +15,8 @@
 #include "platform/engine/Log.h"
 #include "platform/notifications/FileNotificationService.h"
 #include "platform/notifications/LocalNotifications.h"
+#include "support/TempDir.h"
+#include "support/CapturedLog.h"
 
 namespace fs = std::filesystem;
 
@@ -25,20 +27,14 @@ const engine::WallTime kNow{std::chrono::seconds(1798000000)};
 class FileBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "gp-pending-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        data = pattern;
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-        engine::Log::clearCapture();
+        data = tempDir.str();
         engine::LocalNotifications::setClock([] { return kNow; });
     }
     void TearDown() override {
         engine::LocalNotifications::setClock(nullptr);
-        engine::Log::setCapture(false);
-        engine::Log::setStderr(true);
-        fs::remove_all(data);
     }
+    testsupport::TempDir tempDir{"gp-pending"};
+    testsupport::CapturedLog capturedLog;
     engine::FileNotificationService open() {
         engine::FileNotificationService s(data);
         s.registerNotificationChannel({"0", "8 Hours", "When 8 hours are not entered", engine::Importance::Default});

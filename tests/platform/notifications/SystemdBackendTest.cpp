@@ -16,6 +16,8 @@
 #include "platform/notifications/NotificationBackends.h"
 #include "platform/notifications/PendingNotificationsFile.h"
 #include "platform/notifications/SystemdNotificationService.h"
+#include "support/TempDir.h"
+#include "support/CapturedLog.h"
 
 namespace fs = std::filesystem;
 using Argv = std::vector<std::string>;
@@ -28,21 +30,15 @@ const engine::WallTime kFire{std::chrono::seconds(1798085187)};
 class SystemdBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "gp-timers-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        data = pattern;
+        data = tempDir.str();
         runner = std::make_shared<engine::RecordingCommandRunner>();
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-        engine::Log::clearCapture();
         engine::LocalNotifications::setClock([] { return kFire - std::chrono::hours(8); });
     }
     void TearDown() override {
         engine::LocalNotifications::setClock(nullptr);
-        engine::Log::setCapture(false);
-        engine::Log::setStderr(true);
-        fs::remove_all(data);
     }
+    testsupport::TempDir tempDir{"gp-timers"};
+    testsupport::CapturedLog capturedLog;
     std::unique_ptr<engine::SystemdNotificationService> service(bool background = false) {
         engine::SystemdNotificationService::Settings s;
         s.dataFolder = data;

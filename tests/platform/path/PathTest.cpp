@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/path/Path.h"
+#include "support/CapturedLog.h"
 
 using namespace engine;
 
@@ -164,13 +165,11 @@ TEST_F(PathTest, LocalSpaceOfAZeroScaleObjectIsRefused) {
     path.setControlPoints(winding);
     path.setSpace(PathSpace::World);
     obj.setLocalScale({0, 1, 1});
-    Log::setCapture(true);
-    Log::clearCapture();
+    const testsupport::CapturedLog testLog;
     path.setSpace(PathSpace::Local);
     EXPECT_EQ(path.space(), PathSpace::World);
     EXPECT_EQ(path.controlPoints, winding);
     EXPECT_EQ(Log::captured().size(), 1u);
-    Log::setCapture(false);
 }
 
 TEST_F(PathTest, EditingThePointsRebuildsTheCurve) {
@@ -207,13 +206,12 @@ TEST_P(DegeneratePathTest, NeverFailsAndAnswersSensibly) {
     const auto& c = GetParam();
     obj.setPosition({7, 8, 9});
     path.setSpace(PathSpace::World);
-    Log::setCapture(true);
+    const testsupport::CapturedLog testLog;
     path.setControlPoints(c.points);
     EXPECT_NEAR(path.length(), c.length, 1e-4f);
     EXPECT_LT(dist(path.pointAt(0), c.start), 1e-4f);
     EXPECT_LT(dist(path.pointAt(1e6f), c.start + Vec3(0, 0, c.length)), 1e-3f);
     EXPECT_NEAR(glm::length(path.tangentAt(0.5f)), 1, 1e-4f);
-    Log::setCapture(false);
 }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();

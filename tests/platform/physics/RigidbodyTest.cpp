@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "support/CapturedLog.h"
 
 using namespace engine;
 
@@ -103,8 +104,7 @@ TEST_F(BodyTest, MovesItsObjectInWorldSpace) {
 }
 
 TEST_F(BodyTest, BadMassAndVelocityAreReportedOnceAndHarmless) {
-    Log::setCapture(true);
-    Log::clearCapture();
+    const testsupport::CapturedLog testLog;
     body.mass = 0;
     body.useGravity = false;
     body.addForce({0, 0, 10});
@@ -114,7 +114,6 @@ TEST_F(BodyTest, BadMassAndVelocityAreReportedOnceAndHarmless) {
     frames(3);
     EXPECT_EQ(body.velocity, Vec3(0, 0, 0));
     EXPECT_EQ(Log::captured().size(), 1u);
-    Log::setCapture(false);
 }
 
 TEST_F(BodyTest, PushedEnemyFliesThroughATriggerOnItsWay) {

@@ -21,6 +21,7 @@
 #include "platform/render/TextLabel.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Shatter.h"
+#include "support/CapturedLog.h"
 
 using namespace engine;
 using rendertest::Gpu;
@@ -218,10 +219,8 @@ TEST_P(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
     EXPECT_EQ(be32(20), 1920);
     std::filesystem::remove(path);
 
-    Log::setCapture(true);
-    Log::clearCapture();
+    const testsupport::CapturedLog testLog;
     EXPECT_FALSE(Gpu::get().renderer->saveScreenshot(scene, "/no/such/dir/shot.png"));
-    Log::setCapture(false);
     ASSERT_EQ(Log::captured().size(), 1u);
     EXPECT_NE(Log::captured()[0].text.find("/no/such/dir/shot.png"), std::string::npos);
     std::vector<unsigned char> pixels;
@@ -230,13 +229,11 @@ TEST_P(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
 }
 
 TEST_P(DrawTest, MissingFontFailsWithOneLineNamingIt) {
-    Log::setCapture(true);
-    Log::clearCapture();
+    const testsupport::CapturedLog testLog;
     RendererOptions options;
     options.boldFontPath = "/nowhere/Missing-Bold.ttf";
     std::string error;
     EXPECT_EQ(Renderer::create(options, &error), nullptr);
-    Log::setCapture(false);
     EXPECT_NE(error.find("/nowhere/Missing-Bold.ttf"), std::string::npos);
     ASSERT_EQ(Log::captured().size(), 1u);
     EXPECT_EQ(Log::captured()[0].level, LogLevel::Error);

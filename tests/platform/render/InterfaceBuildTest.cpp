@@ -14,6 +14,7 @@
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIRect.h"
+#include "support/CapturedLog.h"
 
 using namespace engine;
 
@@ -187,15 +188,13 @@ TEST_F(InterfaceBuild, SpritesNineSliceAndUnknownNamesWarnOnce) {
     build();
     EXPECT_EQ(out.size(), 9u * 4);  // corners keep their size
 
-    Log::setCapture(true);
-    Log::clearCapture();
+    const testsupport::CapturedLog testLog;
     widget(l, {0, 300}, {100, 100}).addComponent<Image>(Sprite::make("no-such-sprite"));
     build();
     build();
     int warnings = 0;
     for (const LogLine& line : Log::captured())
         if (line.text.find("no-such-sprite") != std::string::npos) ++warnings;
-    Log::setCapture(false);
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(out.size(), 9u * 4 + 4);  // drawn as a plain rectangle
 }

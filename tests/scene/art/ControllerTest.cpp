@@ -10,6 +10,7 @@
 #include "platform/engine/Scene.h"
 #include "scene/art/AnimatorControllers.h"
 #include "scene/art/FigurePose.h"
+#include "support/CapturedLog.h"
 
 using namespace engine;
 
@@ -17,15 +18,7 @@ namespace {
 
 class ControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::setStderr(false);
-        Log::setCapture(true);
-        Log::clearCapture();
-    }
-    void TearDown() override {
-        Log::setCapture(false);
-        Log::setStderr(true);
-    }
+    testsupport::CapturedLog capturedLog;
     Animator& make(std::shared_ptr<const AnimatorController> c) {
         Animator& a = scene.createObject("A").addComponent<Animator>();
         a.setController(std::move(c));
