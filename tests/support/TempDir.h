@@ -1,10 +1,11 @@
 // A folder of the test's own under the test temp folder, removed with everything in it
-// when the TempDir goes.
+// when the TempDir goes (by the process that made it: a forked child leaves it alone).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -20,6 +21,7 @@ public:
         path_ = pattern;
     }
     ~TempDir() {
+        if (::getpid() != owner_) return;
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -28,11 +30,10 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
-    // A name inside the folder.
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
 private:
     std::filesystem::path path_;
+    pid_t owner_ = ::getpid();
 };
 
 }  // namespace testsupport
