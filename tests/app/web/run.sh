@@ -5,7 +5,7 @@
 #   bash tests/app/web/run.sh [build-dir]
 # Ends with "N passed, N failed"; exits non-zero when a check failed.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 native=${1:-build}/bin/glasspunch
 bash tools/deps.sh --web
 bash tools/web.sh --build-only
