@@ -24,7 +24,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "app", "web"))
 import cdp  # noqa: E402
 
 # Put in every page before its own scripts: times the animation-frame callbacks and
