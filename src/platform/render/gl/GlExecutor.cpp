@@ -129,35 +129,78 @@ void DrawListExecutor::drawOpeningWhilePlacing(std::size_t end) {
 // --- the instanced path ---------------------------------------------------------------
 
 void DrawListExecutor::packInstances() {
-    const double t0 = threadCpuMs();
     const std::vector<MeshInstance>& instances = list_->instances;
-    records_.resize(instances.size());
+    if (instances.empty()) return;
+    double cpuMs = 0;
+    double t0 = threadCpuMs();
+    const std::size_t needed = slots_.slotsNeeded(instances);
+    cpuMs += threadCpuMs() - t0;
+    if (res_.reserveRecords(needed)) slots_.forget();
+    t0 = threadCpuMs();
+    slots_.assign(instances);
     mirrored_.resize(instances.size());
-    for (std::size_t k = 0; k < instances.size(); ++k) {
-        const MeshInstance& inst = instances[k];
-        const Mat4& m = inst.model;
-        InstanceRecord& r = records_[k];
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 4; ++col) r.rows[row * 4 + col] = m[col][row];
-        for (int c = 0; c < 4; ++c) {
-            r.color[c] = toHalf(inst.color[c]);
-            r.top[c] = toHalf(inst.top[c]);
-            r.emission[c] = toHalf(inst.emission[c]);
+    for (std::size_t k = 0; k < instances.size(); ++k)
+        mirrored_[k] = glm::determinant(glm::mat3(instances[k].model)) < 0;
+    cpuMs += threadCpuMs() - t0;
+
+    // The changed records, in runs of neighbouring slots within a row of the textures.
+    long long bytes = 0;
+    const std::vector<std::uint32_t>& dirty = slots_.dirty();
+    for (std::size_t d = 0; d < dirty.size();) {
+        t0 = threadCpuMs();
+        const std::uint32_t first = dirty[d];
+        std::size_t end = d + 1;
+        while (end < dirty.size() && dirty[end] == dirty[end - 1] + 1 &&
+               dirty[end] % GlResources::kRecordsPerRow != 0)
+            ++end;
+        const std::size_t count = end - d;
+        sendRows_.resize(count * 12);
+        sendColors_.resize(count * 12);
+        for (std::size_t j = 0; j < count; ++j) {
+            const MeshInstance& inst = slots_.held(dirty[d + j]);
+            float* rows = &sendRows_[j * 12];
+            std::uint16_t* colors = &sendColors_[j * 12];
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col) rows[row * 4 + col] = inst.model[col][row];
+            for (int c = 0; c < 4; ++c) {
+                colors[c] = toHalf(inst.color[c]);
+                colors[4 + c] = toHalf(inst.top[c]);
+                colors[8 + c] = toHalf(inst.emission[c]);
+            }
         }
-        mirrored_[k] = glm::determinant(glm::mat3(m)) < 0;
+        cpuMs += threadCpuMs() - t0;
+        bytes += res_.sendRecords(first, static_cast<int>(count), sendRows_.data(), sendColors_.data());
+        d = end;
     }
-    stats_->meshCpuMs += threadCpuMs() - t0;
-    if (records_.empty()) return;
-    const std::size_t bytes = records_.size() * sizeof(InstanceRecord);
-    res_.reserveInstances(bytes);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), records_.data());
-    stats_->uploadBytes += static_cast<long long>(bytes);
-    stats_->meshUploadBytes += static_cast<long long>(bytes);
+    res_.bindRecords();
+    stats_->meshCpuMs += cpuMs;
+
+    const std::vector<std::uint32_t>& slots = slots_.slots();
+    res_.reserveInstances(slots.size());
+    const auto slotBytes = static_cast<GLsizeiptr>(slots.size() * sizeof(std::uint32_t));
+    glBufferSubData(GL_ARRAY_BUFFER, 0, slotBytes, slots.data());
+    bytes += slotBytes;
+    stats_->uploadBytes += bytes;
+    stats_->meshUploadBytes += bytes;
 }
 
-void DrawListExecutor::drawInstanced(std::size_t index) {
-    const DrawCmd& c = list_->cmds[index];
-    if (c.count <= 0 || c.mesh < 0 || c.mesh >= kMeshSlots) return;
+std::size_t DrawListExecutor::joinedEnd(std::size_t i) const {
+    const std::vector<DrawCmd>& cmds = list_->cmds;
+    std::size_t j = i + 1;
+    while (j < cmds.size()) {
+        const DrawCmd &a = cmds[j - 1], &b = cmds[j];
+        if (b.kind != a.kind || b.first != a.first + a.count) break;
+        const bool meshes = b.kind == CmdKind::OpaqueMeshes || b.kind == CmdKind::Shadows ||
+                            b.kind == CmdKind::TransparentMeshes;
+        if (meshes ? b.mesh != a.mesh : b.kind != CmdKind::WorldQuads || b.depthTest != a.depthTest) break;
+        ++j;
+    }
+    return j;
+}
+
+void DrawListExecutor::drawInstanced(CmdKind kind, int mesh, int first, int count) {
+    if (count <= 0 || mesh < 0 || mesh >= kMeshSlots) return;
+    const DrawCmd c{kind, mesh, first, count};
     const FrameView& view = list_->view;
     use(res_.instancedProgram);
     const InstancedUniforms& u = res_.instancedU;
@@ -207,7 +250,12 @@ void DrawListExecutor::drawInstanced(std::size_t index) {
 
 void DrawListExecutor::drawMeshes(std::size_t from, std::size_t to) {
     if (!placed_) {
-        for (std::size_t k = from; k < to; ++k) drawInstanced(k);
+        for (std::size_t k = from; k < to;) {
+            const std::size_t end = std::min(joinedEnd(k), to);
+            const DrawCmd &a = list_->cmds[k], &z = list_->cmds[end - 1];
+            drawInstanced(a.kind, a.mesh, a.first, z.first + z.count - a.first);
+            k = end;
+        }
         return;
     }
     const std::vector<IndexRange>& ranges = placed_->commandRanges();
@@ -310,7 +358,14 @@ void DrawListExecutor::execute(const DrawList& list, int w, int h, RenderStats& 
                 break;
             case CmdKind::WorldQuads:
                 glDisable(GL_CULL_FACE);
-                drawFlat(c, view.viewProj, !c.depthTest);
+                if (placed_) {
+                    drawFlat(c, view.viewProj, !c.depthTest);
+                } else {
+                    next = joinedEnd(i);
+                    const DrawCmd& z = list.cmds[next - 1];
+                    drawFlat({c.kind, 0, c.first, z.first + z.count - c.first, c.depthTest}, view.viewProj,
+                             !c.depthTest);
+                }
                 break;
             case CmdKind::Interface:
                 glDisable(GL_CULL_FACE);
