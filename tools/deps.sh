@@ -9,6 +9,7 @@ packages=(
   libepoxy-dev libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   libnotify-bin libglib2.0-bin xvfb xauth
+  help2man mmdebstrap lintian
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
 )

@@ -15,7 +15,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh || exit 1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-jobs=$(nproc)
+jobs=${GP_JOBS:-$(nproc)}  # GP_JOBS: fewer build and test jobs on a shared machine
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 total_passed=0
@@ -73,7 +73,7 @@ ctest_pass() {
   out=$(ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" 2>&1)
   rc=$?
   # The passing tests' lines are left out; everything else (a failure's output) is kept.
-  [ "$rc" -ne 0 ] && grep -Ev '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' <<<"$out"
+  [ "$rc" -ne 0 ] && grep -Ev '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^ +Start +[0-9]+: ' <<<"$out"
   local total failed
   total=$(grep -Eo 'tests failed out of [0-9]+' <<<"$out" | grep -Eo '[0-9]+$')
   failed=$(grep -Eo '[0-9]+ tests failed out of' <<<"$out" | grep -Eo '^[0-9]+')
@@ -161,6 +161,9 @@ pass fuzz fuzz
 # native headless game: the page, the bot's level, the start scene, touch, the progress
 # across a reload, a second tab (tests/web/run.sh builds the web build first).
 pass web bash tests/web/run.sh build
+# The Debian package installed into a fresh Debian 12 root (needs root and the archive):
+# GP_TEST_PACKAGE=1 bash tools/test.sh, or on its own bash packaging/test-package.sh.
+[ "${GP_TEST_PACKAGE:-0}" = 1 ] && pass package bash packaging/test-package.sh
 
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]

@@ -33,6 +33,7 @@
 #include "platform/notifications/NotificationBackends.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/render/X11Window.h"
 #include "platform/store/SimulatedStore.h"
 #include "platform/ui/UISystem.h"
 #include "scene/Art.h"
@@ -117,9 +118,11 @@ std::uint64_t freshSeed() {
 // The device services of a launch: the reminders' backend (the desktop's own services
 // only in a player's visible window) with the icons it shows, and the store.
 struct DeviceServices {
-    DeviceServices(const Options& o, bool desktopSession) {
+    // The icons are written at once, or by writeIcons() later (a window writes them after
+    // its first frame: they are first needed when a reminder is scheduled, a second in).
+    DeviceServices(const Options& o, bool desktopSession, bool iconsNow = true) {
         const std::string data = engine::persistentDataPath();
-        writeReminderIcons(data);
+        if (iconsNow) writeIcons();
         engine::LocalNotifications::set(engine::openNotificationService(data, desktopSession));
         auto store = std::make_unique<engine::SimulatedStore>(
             engine::SimulatedStore::parseMode(o.store).value_or(engine::SimulatedStore::Mode::Ok));
@@ -131,6 +134,7 @@ struct DeviceServices {
         engine::LocalNotifications::set(nullptr);
         engine::Store::set(nullptr);
     }
+    void writeIcons() { writeReminderIcons(engine::persistentDataPath()); }
     DeviceServices(const DeviceServices&) = delete;
     DeviceServices& operator=(const DeviceServices&) = delete;
 };
@@ -202,6 +206,8 @@ struct Graphics {
     std::unique_ptr<engine::Renderer> renderer;
 };
 
+// The window and its renderer; empty when either fails, which has logged its one line (also
+// in error).
 std::optional<Graphics> openGraphics(const Options& o, const engine::WindowOptions& wo, std::string& error) {
     Graphics g;
     g.window = engine::Window::create(wo, &error);
@@ -229,10 +235,7 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
         engine::WindowOptions wo;
         wo.hidden = true;
         gfx = openGraphics(o, wo, error);
-        if (!gfx) {
-            std::fprintf(stderr, "glasspunch: %s\n", error.c_str());
-            return 1;
-        }
+        if (!gfx) return 1;  // the window or the renderer has logged its one line
     }
 
     DeviceServices services(o, false);
@@ -281,61 +284,123 @@ int runHeadless(const Options& o, const std::string& assets, std::optional<Parse
     return 0;
 }
 
-// Puts the (still hidden) window where the player left it, or at the largest portrait
-// size that fits the screen, gives it its icon and shows it. The window manager tells
-// its frame only once the window is on screen: then a first-launch fit is fitted again
-// to the real frame, and the window is placed again (SDL places the inside only when it
-// knows the frame; before, the window manager may put the frame's corner there).
-void placeAndShow(engine::Window& window) {
-    const engine::FrameBorders frame = window.borders().value_or(kLikelyFrame);
+// The window's place corrected once the window manager tells the frame it has put round
+// the window, which it does only after the window is on screen (and a desktop without a
+// window manager never does): a first-launch fit is fitted again to the real frame, and
+// the window is placed again (SDL places the inside only when it knows the frame; before,
+// the window manager may put the frame's corner there). Looked at once a frame, for the
+// first seconds; the game does not wait for it.
+class PlaceWhenFramed {
+public:
+    PlaceWhenFramed() = default;
+    PlaceWhenFramed(WindowPlace place, bool fitted)
+        : place_(place), fitted_(fitted), until_(std::chrono::steady_clock::now() + std::chrono::seconds(5)) {}
+
+    void check(engine::Window& window) {
+        if (!place_) return;
+        if (std::chrono::steady_clock::now() > until_) {
+            place_.reset();
+            return;
+        }
+        // On an X server without a window manager no frame ever comes: the window has none.
+        if (!askedForManager_) {
+            askedForManager_ = true;
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && !std::strcmp(driver, "x11") && !engine::x11::windowManagerRuns(SDL_GL_GetCurrentWindow())) {
+                placeWith(window, engine::FrameBorders{0, 0, 0, 0});
+                return;
+            }
+        }
+        // Until the frame is told SDL may report none: only a frame that shows up counts.
+        const auto frame = window.borders();
+        if (!frame || (frame->top <= 0 && frame->left <= 0 && frame->bottom <= 0 && frame->right <= 0)) return;
+        placeWith(window, *frame);
+    }
+
+private:
+    void placeWith(engine::Window& window, const engine::FrameBorders& frame) {
+        if (fitted_) {
+            if (const auto area = window.usableArea()) {
+                const WindowPlace refitted = firstWindowPlace(*area, frame);
+                if (refitted.width != place_->width || refitted.height != place_->height)
+                    window.setSize(refitted.width, refitted.height);
+                place_ = refitted;
+            }
+        }
+        window.setPosition(place_->x, place_->y);
+        place_.reset();
+    }
+
+    std::optional<WindowPlace> place_;
+    bool fitted_ = false;
+    bool askedForManager_ = false;
+    std::chrono::steady_clock::time_point until_;
+};
+
+// Where the window opens: where the player left it, or at the largest portrait size that
+// fits the screen, with the frame the window manager likely puts round it. Worked out
+// before the window exists, so that it is made there: moving or sizing a window later
+// waits for the window manager's answer. Holds SDL's video system from here until the
+// window has it too (one start of it, not two).
+struct PlannedPlace {
     std::optional<WindowPlace> place;
-    if (const auto saved = loadWindowPlace(windowSettingsFile())) place = keptWindowPlace(*saved, window.usableAreas(), frame);
-    const bool fitted = !place;
-    if (fitted) {
-        if (const auto area = window.usableArea()) place = firstWindowPlace(*area, frame);
+    bool fitted = false;  // a first launch's fit, not a remembered place
+    bool videoHeld = false;
+    PlannedPlace() {
+        videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!videoHeld) return;
+        std::vector<engine::ScreenRect> areas;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+        }
+        if (const auto saved = loadWindowPlace(windowSettingsFile())) place = keptWindowPlace(*saved, areas, kLikelyFrame);
+        fitted = !place;
+        if (fitted && !areas.empty()) place = firstWindowPlace(areas.front(), kLikelyFrame);
     }
-    if (place) {
-        window.setSize(place->width, place->height);
-        window.setPosition(place->x, place->y);
+    ~PlannedPlace() {
+        if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    PlannedPlace(const PlannedPlace&) = delete;
+    PlannedPlace& operator=(const PlannedPlace&) = delete;
+
+    engine::WindowOptions windowOptions() const {
+        engine::WindowOptions o;
+        o.hidden = true;  // shown once it has its icon
+        if (place) {
+            o.width = place->width;
+            o.height = place->height;
+            o.placed = true;
+            o.x = place->x;
+            o.y = place->y;
+        }
+        return o;
+    }
+};
+
+// Gives the (still hidden) window, made at its planned place, its icon and shows it at
+// once; the place is corrected when the real frame is told.
+PlaceWhenFramed placeAndShow(engine::Window& window, const PlannedPlace& plan) {
     window.setIcon(Art::makeWindowIcon(64), 64, 64);
     window.show();
-    if (!place) return;
-
-    // Until the frame is told SDL may report none, which is also what a desktop without
-    // a window manager has: only a frame that shows up counts.
-    auto told = [&] {
-        const auto b = window.borders();
-        return b && (b->top > 0 || b->left > 0 || b->bottom > 0 || b->right > 0) ? b : std::nullopt;
-    };
-    for (int i = 0; i < 40 && !told(); ++i) {
-        SDL_PumpEvents();
-        SDL_Delay(5);
-    }
-    const auto real = told();
-    if (!real) return;
-    if (fitted) {
-        if (const auto area = window.usableArea()) {
-            place = firstWindowPlace(*area, *real);
-            window.setSize(place->width, place->height);
-        }
-    }
-    window.setPosition(place->x, place->y);
+    return plan.place ? PlaceWhenFramed(*plan.place, plan.fitted) : PlaceWhenFramed();
 }
 
 int runWindowed(const Options& o, const std::string& assets, std::optional<ParsedScript> script, Graphics& gfx,
-                bool visible) {
+                bool visible, const PlannedPlace& plan) {
     if (o.fpsGiven) {
         std::fprintf(stderr, "glasspunch: --fps sets the fixed frame time of a headless run; the window runs at its "
                              "own frame times (add --headless)\n");
         return 2;
     }
-    placeAndShow(*gfx.window);
-    engine::Audio::openDevice();  // falls back to silence without a device
+    const auto launched = std::chrono::steady_clock::now();
+    // The sound card opens while the window is placed and the game's services start.
+    engine::Audio::startOpeningDevice();
+    PlaceWhenFramed placing = placeAndShow(*gfx.window, plan);
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
     // A run the bot or a script drives is a demo or a test, not a player's launch: its
     // return reminders stay in the data folder instead of going to the desktop.
-    DeviceServices services(o, visible && !RunDriver::drives(o));
+    DeviceServices services(o, visible && !RunDriver::drives(o), false);
     // Every launch in the window plays differently unless a seed is asked for.
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     AdsInstalled ads{installAds(o, false, seed)};
@@ -343,10 +408,13 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
     GameConfig config;
     config.assetsFolder = assets;
     config.headless = false;
+    // The game's sounds are made for the device in use (or only keep time without one).
+    engine::Audio::finishOpeningDevice();  // falls back to silence without a device
     try {
         buildGameScene(scene, config);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "glasspunch: %s\n", e.what());
+        engine::Audio::shutdown();
         return 1;
     }
     // Pictures of the window's frame, at its drawable size.
@@ -360,6 +428,7 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
         RunDriver::kUntilClosed);
     FrameStats stats;
     bool failed = false;
+    bool shown = false;
     while (!window.quitRequested()) {
         // The player's input first, then the script's and the bot's: the window stays the
         // player's while they play.
@@ -382,9 +451,18 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
         }
         if (window.canDraw()) gfx.renderer->render(scene, window.drawableWidth(), window.drawableHeight());
         window.present();
+        placing.check(window);  // after the frame: a move waits for the window manager
+        if (!shown) {
+            shown = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
+            engine::Log::info("Start-up: the first frame is on the screen, " + std::to_string(ms.count()) +
+                              " ms after the window opened");
+            services.writeIcons();
+        }
         if (o.stats) stats.add(window.busySeconds());
         if (driver.over()) break;
     }
+    if (!shown) services.writeIcons();
     if (o.stats) std::printf("%s\n", stats.summary().c_str());
     // Remembered for the next launch (not a full-screen size).
     if (!gfx.window->fullscreen()) {
@@ -470,16 +548,18 @@ int runGame(const Options& options) {
         const bool mayHaveDisplay =
             std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
         if (mayHaveDisplay) {
-            engine::WindowOptions hidden;
-            hidden.hidden = true;  // shown once it has its place
-            if (auto gfx = openGraphics(o, hidden, error)) {
+            const PlannedPlace plan;
+            if (auto gfx = openGraphics(o, plan.windowOptions(), error)) {
                 // Without a display SDL may still open an invisible offscreen window: that
                 // is no place to play, so it counts as no display.
                 const char* driver = SDL_GetCurrentVideoDriver();
                 const bool invisible =
                     driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
-                if (!invisible || std::getenv("SDL_VIDEODRIVER")) return runWindowed(o, assets, std::move(script), *gfx, !invisible);
+                if (!invisible || std::getenv("SDL_VIDEODRIVER"))
+                    return runWindowed(o, assets, std::move(script), *gfx, !invisible, plan);
                 error = "only the offscreen video driver is available";
+            } else {
+                error = "the window could not open";  // its own line is on the terminal already
             }
         }
         std::printf("glasspunch: no display (%s); running the headless demo, start scene in glasspunch-start.png\n",

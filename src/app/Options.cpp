@@ -43,6 +43,7 @@ const CLI::Validator kSeed(
 ParseOutcome parseOptions(int argc, char** argv, bool quiet) {
     Options o;
     CLI::App app{"Glasspunch: steer the runner through the gates, punch the giant, break the glass."};
+    app.name("glasspunch");
     app.set_version_flag("--version", "glasspunch " GP_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window: fixed frame time, reproducible from the seed");
     app.add_option("--fps", o.fps, "Frames per second of the fixed frame time (headless only: a window runs at its own)")

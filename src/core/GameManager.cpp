@@ -461,10 +461,8 @@ void GameManager::CalculatedTMP() {
         UIManager::Instance()->GameFailed();
         gameOver = true;
         punchValue = 0;
-        punchText->text = "0";
-    } else {
-        punchText->text = std::to_string(labelValue(punchValue));
     }
+    punchText->text = std::to_string(labelValue(punchValue));
 }
 
 void GameManager::PunchRange() {

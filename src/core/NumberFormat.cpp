@@ -38,18 +38,19 @@ std::string general(float value) {
     std::string out = negative ? "-" : "";
     if (scale > maxDigits || scale < -3) {
         out += digits[0];
-        if (count > 1) out += "." + digits.substr(1);
+        if (count > 1) out.append(".").append(digits, 1);
         const int shown = scale - 1;
         out += shown < 0 ? "E-" : "E+";
         const int magnitude = std::abs(shown);
         if (magnitude < 10) out += '0';
         out += std::to_string(magnitude);
     } else if (scale <= 0) {
-        out += "0." + std::string(static_cast<std::size_t>(-scale), '0') + digits;
+        out.append("0.").append(static_cast<std::size_t>(-scale), '0').append(digits);
     } else if (scale >= count) {
         out += digits + std::string(static_cast<std::size_t>(scale - count), '0');
     } else {
-        out += digits.substr(0, static_cast<std::size_t>(scale)) + "." + digits.substr(static_cast<std::size_t>(scale));
+        const auto point = static_cast<std::size_t>(scale);
+        out.append(digits, 0, point).append(".").append(digits, point);
     }
     return out;
 }

@@ -33,6 +33,11 @@ struct Recorder {
         times.push_back(network->eventTime());
         allOnNetworkThread = allOnNetworkThread && std::this_thread::get_id() == network->eventThread();
     }
+    // Read under the lock: a close can still be being raised when the test looks.
+    bool onlyOnNetworkThread() {
+        std::lock_guard lock(mutex);
+        return allOnNetworkThread;
+    }
     std::vector<std::string> take() {
         std::lock_guard lock(mutex);
         auto out = events;
@@ -85,7 +90,7 @@ TEST(SimulatedNetworkTest, ALoadAnswersAfterItsLatencyOnTheNetworksThread) {
     play(network, 0.1);
     EXPECT_EQ(r.take(), std::vector<std::string>{"loaded"});
     EXPECT_TRUE(ad->isLoaded());
-    EXPECT_TRUE(r.allOnNetworkThread);
+    EXPECT_TRUE(r.onlyOnNetworkThread());
     EXPECT_NE(network.eventThread(), std::this_thread::get_id());
 }
 
@@ -253,7 +258,7 @@ TEST(SimulatedNetworkTest, OnTheRealTimeClockEventsComeByThemselves) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(network.showing());
     EXPECT_TRUE(initialized);
-    EXPECT_TRUE(r.allOnNetworkThread);
+    EXPECT_TRUE(r.onlyOnNetworkThread());
 }
 
 // Destroying an ad object while its events are being raised: destroy returns after the

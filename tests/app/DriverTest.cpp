@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -177,6 +178,21 @@ TEST_F(DriverTest, HelpListsTheOptionsWithTheirDefaults) {
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.output.rfind("glasspunch ", 0), 0u) << v.output;
     EXPECT_EQ(std::count(v.output.begin(), v.output.end(), '\n'), 1) << v.output;
+}
+
+// A window that cannot open (here: no EGL library to load) is one line, not one from
+// the window and one more from the game.
+TEST_F(DriverTest, AWindowThatCannotOpenIsReportedInOneLine) {
+    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1", 1);
+    const Outcome r = glasspunch("--headless --screenshot " + path("s.png") + " --data-dir " + path("data"));
+    unsetenv("SDL_VIDEO_EGL_DRIVER");
+    EXPECT_NE(r.exitCode, 0);
+    std::string lines;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Save file not found") == std::string::npos) lines += line + "\n";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << r.output;
+    EXPECT_NE(lines.find("Cannot open the window"), std::string::npos) << r.output;
 }
 
 // The binary finds its tracks beside its own bin/ folder, from any current folder; a

@@ -290,7 +290,7 @@ TEST_F(ArtRender, GloveSizes) {
         art::Figure f = actor(scene, art::makeAnimatorControllerRunner(), art::makeRunnerFigure, {x, 0, z}, 150);
         f.glove->setLocalScale(Vec3(sizes[i]));
         if (i % 2) animatorOf(f).setBool("Run", true);
-        label(scene, {x, 0.25f, z - 1.3f}, "x" + std::to_string(static_cast<int>(sizes[i])));
+        label(scene, {x, 0.25f, z - 1.3f}, std::string("x").append(std::to_string(static_cast<int>(sizes[i]))));
     }
     camera(scene, {0, 7, -11}, {0, 1.8f, 3.5f}, 58);
     run(scene, 1.3f);

@@ -213,6 +213,30 @@ TEST_F(MixerAudioTest, NoDeviceFallsBackToSilentAudioWithOneLogLine) {
     EXPECT_FALSE(s.isPlaying());
 }
 
+// The device opened on a thread of its own while the caller goes on: the answer is the
+// same as openDevice()'s, the fallback included.
+TEST_F(MixerAudioTest, ADeviceOpenedAlongsideIsInstalledOrFallsBackToSilence) {
+    struct Case {
+        const char* driver;
+        bool opens;
+    } cases[] = {{"dummy", true}, {"no-such-driver", false}};
+    for (const Case& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        Log::clearCapture();
+        Audio::startOpeningDevice();
+        Audio::startOpeningDevice();  // one opening at a time: the second changes nothing
+        EXPECT_EQ(Audio::finishOpeningDevice(), c.opens) << c.driver;
+        EXPECT_EQ(dynamic_cast<MixerAudio*>(&Audio::backend()) != nullptr, c.opens) << c.driver;
+        EXPECT_EQ(Log::captured().size(), c.opens ? 0u : 1u) << c.driver;
+        AudioSource& s = makeSource(beep(0.5f));
+        s.play();
+        EXPECT_TRUE(s.isPlaying()) << c.driver;
+        Audio::shutdown();
+        EXPECT_NE(dynamic_cast<NullAudio*>(&Audio::backend()), nullptr) << c.driver;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << c.driver << ": the audio system is let go";
+    }
+}
+
 TEST_F(MixerAudioTest, ReopensAfterAFailedAttempt) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(Audio::openDevice());

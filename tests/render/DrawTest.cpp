@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <limits>
 #include <filesystem>
 #include <fstream>
@@ -198,7 +200,11 @@ TEST_P(DrawTest, ShardsAndParticlesDraw) {
 TEST_P(DrawTest, ScreenshotIsAPngOfThePhoneSize) {
     add(PrimitiveMesh::Box, {0, 1.5f, 0}, {2, 2, 2}, {0.9f, 0.15f, 0.1f, 1});
     scene.frame(1.0f / 60);
-    auto path = std::filesystem::temp_directory_path() / "glasspunch_render_test.png";
+    // A name of this run's own: the variants of this test, and other test runs on the
+    // machine, run at the same time.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("glasspunch_render_test-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(static_cast<int>(GetParam())) + ".png");
     std::filesystem::remove(path);
     ASSERT_TRUE(Gpu::get().renderer->saveScreenshot(path.string()));  // the current scene
     std::ifstream in(path, std::ios::binary);

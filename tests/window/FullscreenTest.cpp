@@ -53,7 +53,7 @@ public:
         const ssize_t n = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
         close(fds[0]);
         if (n <= 0) return false;
-        name_ = ":" + std::to_string(std::stoi(buffer));
+        name_ = std::string(":").append(std::to_string(std::stoi(buffer)));
         return true;
     }
     ~OwnServer() {

@@ -218,7 +218,8 @@ bool deleteFile(const std::string& path) {
 std::string keepAside(const std::string& path, int copies, std::string* error) {
     std::string target;
     for (int i = 0; i < std::max(1, copies); ++i) {
-        target = path + ".bad" + (i == 0 ? std::string() : "." + std::to_string(i));
+        target = path + ".bad";
+        if (i > 0) target.append(".").append(std::to_string(i));
         if (!nameTaken(target)) break;
     }
     if (!moveFileReplacing(path, target, error)) return {};

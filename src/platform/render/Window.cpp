@@ -98,34 +98,33 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 
     // Smooth edges on real graphics hardware; the software rasterizer goes without (four
     // samples a pixel would quadruple its pixel work and the copy at each present). The
-    // offscreen driver always rasterizes in software; on a display, the context tells.
-    const bool software = offscreenDriver();
-    for (int samples : {software ? 0 : 4, 0}) {
-        setContextAttributes(samples);
-        const int x = options.placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-        const int y = options.placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-        w->window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-        if (!w->window_) continue;
-        w->context_ = SDL_GL_CreateContext(sdl(w->window_));
-        if (w->context_ && samples > 0 && softwareContext()) {
-            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
-            w->context_ = nullptr;
-            SDL_DestroyWindow(sdl(w->window_));
-            w->window_ = nullptr;
-            continue;
-        }
-        if (w->context_) break;
-        SDL_DestroyWindow(sdl(w->window_));
+    // offscreen driver always rasterizes in software; on a display, the context tells:
+    // the plain window is made first, as the software rasterizer takes long to make a
+    // multisampled one, and on hardware it is made again with four samples.
+    const int x = options.placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = options.placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    auto drop = [&] {
+        if (w->context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
+        if (w->window_) SDL_DestroyWindow(sdl(w->window_));
+        w->context_ = nullptr;
         w->window_ = nullptr;
-        if (samples == 0) break;
-    }
-    if (!w->window_) {
-        std::string why = std::string("Cannot open the window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return fail(why);
+    };
+    bool noContext = false;  // the window opened, its context did not
+    auto make = [&](int samples) {
+        setContextAttributes(samples);
+        w->window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        if (w->window_) w->context_ = SDL_GL_CreateContext(sdl(w->window_));
+        noContext = w->window_ && !w->context_;
+        if (!w->context_) drop();
+        return w->context_ != nullptr;
+    };
+    if (make(0) && !offscreenDriver() && !softwareContext()) {
+        drop();
+        if (!make(4)) make(0);
     }
     if (!w->context_) {
-        std::string why = std::string("Cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        std::string why = std::string(noContext ? "Cannot create an OpenGL 3.3 context: " : "Cannot open the window: ") +
+                          SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return fail(why);
     }
