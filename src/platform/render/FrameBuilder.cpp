@@ -167,8 +167,8 @@ void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawLis
     Frame f{RenderSettings::of(scene), scene.system<RenderRegistry>(), Camera::main(scene), nullptr, w, h};
     f.sky = f.settings.skybox.get();
     f.registry.compact();
-    casterKeys_ = kMeshKeys + 2 * static_cast<std::uint32_t>(f.registry.meshes().size());
-    shardKeys_ = casterKeys_ + static_cast<std::uint32_t>(f.registry.shadows().size());
+    casterKeys_ = kMeshKeys + 2 * f.registry.meshKeyCount();
+    shardKeys_ = casterKeys_ + f.registry.shadowKeyCount();
     clear(out);
     placeCamera(f);
     if (f.camera) {
@@ -246,7 +246,7 @@ void FrameBuilder::collectMeshes(const Frame& f, RenderStats& stats) {
     const auto& meshes = f.registry.meshes();
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         MeshRenderer* mr = meshes[i].get();
-        const std::uint32_t key = kMeshKeys + 2 * static_cast<std::uint32_t>(i);
+        const std::uint32_t key = kMeshKeys + 2 * f.registry.meshKeys()[i];
         if (!mr || !mr->isActiveAndEnabled()) continue;
         int kind = static_cast<int>(mr->mesh);
         if (kind < 0 || kind >= kPrimitiveMeshCount) continue;
@@ -302,7 +302,7 @@ void FrameBuilder::collectShadowCasters(const Frame& f) {
         float fade = sc->fadeHeight > 0 ? std::clamp(1.0f - height / sc->fadeHeight, 0.0f, 1.0f) : 1.0f;
         addBlobShadow(p, sc->groundHeight, std::max(0.0f, sc->radius),
                       f.settings.shadowOpacity * std::clamp(sc->opacity, 0.0f, 1.0f) * fade,
-                      casterKeys_ + static_cast<std::uint32_t>(i));
+                      casterKeys_ + f.registry.shadowKeys()[i]);
     }
 }
 

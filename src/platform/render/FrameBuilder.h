@@ -198,8 +198,9 @@ private:
     SpriteAtlas& sprites_;
 
     // This frame's camera.
-    // Instance keys: the two sky domes first, then two per registered mesh renderer (its
-    // copy, its blob shadow), then the shadow casters, then the shards.
+    // Instance keys: the two sky domes first, then two per mesh renderer's registry key
+    // (its copy, its blob shadow), then the shadow casters' registry keys, then the
+    // shards by their place in the list.
     static constexpr std::uint32_t kMeshKeys = 2;
     std::uint32_t casterKeys_ = kMeshKeys, shardKeys_ = kMeshKeys;
 
