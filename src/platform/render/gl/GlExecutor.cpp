@@ -138,48 +138,38 @@ void DrawListExecutor::packInstances() {
     if (res_.reserveRecords(needed)) slots_.forget();
     t0 = threadCpuMs();
     slots_.assign(instances);
-    mirrored_.resize(instances.size());
-    for (std::size_t k = 0; k < instances.size(); ++k)
-        mirrored_[k] = glm::determinant(glm::mat3(instances[k].model)) < 0;
     cpuMs += threadCpuMs() - t0;
 
-    // The changed records, in runs of neighbouring slots within a row of the textures.
-    long long bytes = 0;
+    // The changed records, packed in the order of their slots, then sent in runs of
+    // neighbouring slots within a row of the textures.
+    t0 = threadCpuMs();
     const std::vector<std::uint32_t>& dirty = slots_.dirty();
+    sendRows_.resize(dirty.size() * 12);
+    sendColors_.resize(dirty.size() * 12);
+    for (std::size_t j = 0; j < dirty.size(); ++j) {
+        const MeshInstance& inst = slots_.held(dirty[j]);
+        float* rows = &sendRows_[j * 12];
+        std::uint16_t* colors = &sendColors_[j * 12];
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) rows[row * 4 + col] = inst.model[col][row];
+        for (int c = 0; c < 4; ++c) {
+            colors[c] = toHalf(inst.color[c]);
+            colors[4 + c] = toHalf(inst.top[c]);
+            colors[8 + c] = toHalf(inst.emission[c]);
+        }
+    }
+    stats_->meshCpuMs += cpuMs + threadCpuMs() - t0;
+    long long bytes = 0;
     for (std::size_t d = 0; d < dirty.size();) {
-        t0 = threadCpuMs();
-        const std::uint32_t first = dirty[d];
         std::size_t end = d + 1;
         while (end < dirty.size() && dirty[end] == dirty[end - 1] + 1 &&
                dirty[end] % GlResources::kRecordsPerRow != 0)
             ++end;
-        const std::size_t count = end - d;
-        sendRows_.resize(count * 12);
-        sendColors_.resize(count * 12);
-        for (std::size_t j = 0; j < count; ++j) {
-            const MeshInstance& inst = slots_.held(dirty[d + j]);
-            float* rows = &sendRows_[j * 12];
-            std::uint16_t* colors = &sendColors_[j * 12];
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 4; ++col) rows[row * 4 + col] = inst.model[col][row];
-            for (int c = 0; c < 4; ++c) {
-                colors[c] = toHalf(inst.color[c]);
-                colors[4 + c] = toHalf(inst.top[c]);
-                colors[8 + c] = toHalf(inst.emission[c]);
-            }
-        }
-        cpuMs += threadCpuMs() - t0;
-        bytes += res_.sendRecords(first, static_cast<int>(count), sendRows_.data(), sendColors_.data());
+        bytes += res_.sendRecords(dirty[d], static_cast<int>(end - d), &sendRows_[d * 12], &sendColors_[d * 12]);
         d = end;
     }
     res_.bindRecords();
-    stats_->meshCpuMs += cpuMs;
-
-    const std::vector<std::uint32_t>& slots = slots_.slots();
-    res_.reserveInstances(slots.size());
-    const auto slotBytes = static_cast<GLsizeiptr>(slots.size() * sizeof(std::uint32_t));
-    glBufferSubData(GL_ARRAY_BUFFER, 0, slotBytes, slots.data());
-    bytes += slotBytes;
+    bytes += res_.sendSlots(slots_.slots(), sentSlots_);
     stats_->uploadBytes += bytes;
     stats_->meshUploadBytes += bytes;
 }
@@ -228,12 +218,14 @@ void DrawListExecutor::drawInstanced(CmdKind kind, int mesh, int first, int coun
     // Where the pass culls back faces, a mirroring placement turns the winding of every
     // face: such instances are drawn with the other winding in front.
     const bool culls = c.kind == CmdKind::OpaqueMeshes || c.kind == CmdKind::TransparentMeshes;
+    const std::vector<std::uint32_t>& slots = slots_.slots();
+    const auto mirrored = [&](int k) { return slots_.mirrors(slots[static_cast<std::size_t>(k)]); };
     const int end = c.first + c.count;
     for (int k = c.first; k < end;) {
         int runEnd = k + 1;
-        const bool mirror = culls && mirrored_[static_cast<std::size_t>(k)];
+        const bool mirror = culls && mirrored(k);
         if (culls)
-            while (runEnd < end && mirrored_[static_cast<std::size_t>(runEnd)] == mirror) ++runEnd;
+            while (runEnd < end && mirrored(runEnd) == mirror) ++runEnd;
         else
             runEnd = end;
         if (mirror) glFrontFace(GL_CCW);
@@ -309,7 +301,16 @@ void DrawListExecutor::execute(const DrawList& list, int w, int h, RenderStats& 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     stats.uploadBytes += res_.uploadAtlases();
-    stats.uploadBytes += res_.uploadFlat(list);
+    // The instanced path keeps the quads that did not change (the placed path sends a
+    // fresh buffer each frame, as the software rasterizer has always had it). Finding
+    // them counts as the instanced path's own work (with its few GL calls, a bound).
+    if (placed_) {
+        stats.uploadBytes += res_.uploadFlat(list);
+    } else {
+        const double t0 = threadCpuMs();
+        stats.uploadBytes += res_.uploadFlat(list, &sentFlat_);
+        stats.meshCpuMs += threadCpuMs() - t0;
+    }
     if (placed_) beginPlacing(w, h);
     else packInstances();
 

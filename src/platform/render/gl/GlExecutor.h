@@ -74,7 +74,7 @@ private:
     InstanceSlots slots_;                             // the records the GL side holds
     std::vector<float> sendRows_;                     // the records going out: rows,
     std::vector<std::uint16_t> sendColors_;           // colours
-    std::vector<bool> mirrored_;                      // the instance's placement mirrors
+    std::vector<std::uint8_t> sentSlots_, sentFlat_;  // what the GL side holds of them
 };
 
 // Fences set after each frame's commands, oldest first. A frame waits for the oldest

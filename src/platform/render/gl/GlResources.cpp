@@ -65,24 +65,51 @@ std::uint16_t toHalf(float v) {
     return static_cast<std::uint16_t>(sign | ((rounded - 0x38000000u) >> 13));
 }
 
-long long GlResources::uploadFlat(const DrawList& list) {
+namespace {
+
+// True when the buffer's storage was made anew (what it held is gone).
+bool reserveBuffer(GLenum target, std::size_t bytes, std::size_t& capacity) {
+    if (bytes <= capacity) return false;
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    return true;
+}
+
+// The changed runs of data into the bound buffer; the bytes sent.
+long long sendRuns(GLenum target, const void* data, std::size_t size, std::vector<std::uint8_t>& kept,
+                   std::size_t chunk, std::vector<ByteRun>& runs) {
+    changedRuns(data, size, kept, chunk, 2, runs);
+    long long sent = 0;
+    for (const ByteRun& r : runs) {
+        glBufferSubData(target, static_cast<GLintptr>(r.offset), static_cast<GLsizeiptr>(r.size),
+                        static_cast<const std::uint8_t*>(data) + r.offset);
+        sent += static_cast<long long>(r.size);
+    }
+    return sent;
+}
+
+}  // namespace
+
+long long GlResources::uploadFlat(const DrawList& list, std::vector<std::uint8_t>* kept) {
     ensureQuadIndices(list.quadCount() + 1);
     if (list.flat.empty()) return 0;
     const auto bytes = static_cast<GLsizeiptr>(list.flat.size() * sizeof(FlatVertex));
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
-    glBufferData(GL_ARRAY_BUFFER, bytes, list.flat.data(), GL_STREAM_DRAW);
-    return bytes;
+    if (!kept) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, list.flat.data(), GL_STREAM_DRAW);
+        flatBytes_ = 0;  // the storage is the frame's own
+        return bytes;
+    }
+    if (reserveBuffer(GL_ARRAY_BUFFER, static_cast<std::size_t>(bytes), flatBytes_)) kept->clear();
+    return sendRuns(GL_ARRAY_BUFFER, list.flat.data(), static_cast<std::size_t>(bytes), *kept, 4 * sizeof(FlatVertex),
+                    runs_);
 }
 
-namespace {
-
-void reserveBuffer(GLenum target, std::size_t bytes, std::size_t& capacity) {
-    if (bytes <= capacity) return;
-    capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+long long GlResources::sendSlots(const std::vector<std::uint32_t>& slots, std::vector<std::uint8_t>& kept) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    if (reserveBuffer(GL_ARRAY_BUFFER, slots.size() * sizeof(std::uint32_t), instanceBytes_)) kept.clear();
+    return sendRuns(GL_ARRAY_BUFFER, slots.data(), slots.size() * sizeof(std::uint32_t), kept, 64, runs_);
 }
-
-}  // namespace
 
 void GlResources::reservePlaced(std::size_t vertexBytes, std::size_t indexBytes) {
     glBindVertexArray(meshVao);

@@ -18,6 +18,7 @@
 #include "platform/render/FontAtlas.h"
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/MeshData.h"
+#include "platform/render/gl/InstanceSlots.h"
 
 namespace engine::gl {
 
@@ -70,7 +71,9 @@ public:
     // Sends the atlas pictures drawn since the last upload; returns the bytes sent.
     long long uploadAtlases();
     // Sends the frame's flat quads (with quad indices enough for them); returns the bytes.
-    long long uploadFlat(const DrawList& list);
+    // With kept (the copy of what was sent last, as changedRuns keeps it), the buffer
+    // keeps its storage and only the quads that changed go.
+    long long uploadFlat(const DrawList& list, std::vector<std::uint8_t>* kept = nullptr);
     // Storage of at least these sizes for the placed triangles (bound to meshVao), or
     // for the record slots of that many instances: buffers that keep their storage, as
     // a fresh one each frame would be a fresh allocation for the driver, its pages
@@ -80,6 +83,9 @@ public:
     // Record textures with room for at least this many slots; true when they were made
     // anew (what they held is gone).
     bool reserveRecords(std::size_t slots);
+    // Sends the frame's record slots (instanceVbo, reserved), only the bytes that changed
+    // against kept.
+    long long sendSlots(const std::vector<std::uint32_t>& slots, std::vector<std::uint8_t>& kept);
     // Sends the records of count slots from firstSlot, all in one row of the textures:
     // 12 floats (the rows) and 12 halves (the colours) each. Returns the bytes sent.
     long long sendRecords(std::uint32_t firstSlot, int count, const float* rows, const std::uint16_t* colors);
@@ -120,7 +126,8 @@ private:
     std::thread artWorker_;
     bool startArtReleased_ = false;
 
-    std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0;  // their storage
+    std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0, flatBytes_ = 0;  // their storage
+    std::vector<ByteRun> runs_;
     GLuint placementTexture_ = 0, colorTexture_ = 0;
     int recordRows_ = 0;  // rows of kRecordsPerRow records the textures have
     GLuint staticVbo_ = 0, staticIbo_ = 0;

@@ -27,6 +27,7 @@ void InstanceSlots::assign(const std::vector<MeshInstance>& instances) {
         held_.resize(needed);
         usedIn_.resize(needed, 0);
         valid_.resize(needed, false);
+        mirrors_.resize(needed, false);
     }
     if (++frame_ == 0) {  // wrapped: no slot may look used this frame
         std::fill(usedIn_.begin(), usedIn_.end(), 0);
@@ -46,10 +47,36 @@ void InstanceSlots::assign(const std::vector<MeshInstance>& instances) {
         if (valid_[slot] && std::memcmp(&held, &inst, kRecordPart) == 0) continue;
         held = inst;
         valid_[slot] = true;
+        mirrors_[slot] = glm::determinant(glm::mat3(inst.model)) < 0;
         if (!dirty_.empty() && dirty_.back() > slot) rising = false;
         dirty_.push_back(slot);
     }
     if (!rising) std::sort(dirty_.begin(), dirty_.end());
+}
+
+void changedRuns(const void* bytes, std::size_t size, std::vector<std::uint8_t>& kept, std::size_t chunk,
+                 std::size_t gap, std::vector<ByteRun>& out) {
+    out.clear();
+    const auto* data = static_cast<const std::uint8_t*>(bytes);
+    const std::size_t common = std::min(size, kept.size());
+    std::size_t runStart = 0, runEnd = 0;  // the open run (empty: none)
+    bool open = false;
+    for (std::size_t at = 0; at < size; at += chunk) {
+        const std::size_t n = std::min(chunk, size - at);
+        const bool same = at + n <= common && std::memcmp(data + at, kept.data() + at, n) == 0;
+        if (same) continue;
+        if (open && at - runEnd < gap * chunk + 1) {
+            runEnd = at + n;
+            continue;
+        }
+        if (open) out.push_back({runStart, runEnd - runStart});
+        runStart = at;
+        runEnd = at + n;
+        open = true;
+    }
+    if (open) out.push_back({runStart, runEnd - runStart});
+    kept.resize(size);
+    for (const ByteRun& r : out) std::memcpy(kept.data() + r.offset, data + r.offset, r.size);
 }
 
 void InstanceSlots::forget() { std::fill(valid_.begin(), valid_.end(), false); }

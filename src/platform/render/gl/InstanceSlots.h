@@ -16,6 +16,18 @@
 
 namespace engine::gl {
 
+// A stretch of bytes to send again.
+struct ByteRun {
+    std::size_t offset, size;
+};
+
+// Where bytes differ from the copy of what was sent last (kept; then made the same as
+// bytes), in chunks of `chunk` bytes, neighbouring ones joined (and those with up to
+// `gap` unchanged chunks between them, one call being dearer than a few bytes more). A
+// kept copy that is empty stands for nothing sent: all of it goes.
+void changedRuns(const void* bytes, std::size_t size, std::vector<std::uint8_t>& kept, std::size_t chunk,
+                 std::size_t gap, std::vector<ByteRun>& out);
+
 class InstanceSlots {
 public:
     // Keys at or past this are taken as none (a record store that size would be absurd).
@@ -34,11 +46,14 @@ public:
     const std::vector<std::uint32_t>& dirty() const { return dirty_; }
     // What the slot holds now.
     const MeshInstance& held(std::uint32_t slot) const { return held_[slot]; }
+    // The slot's placement mirrors (turns the winding of the faces).
+    bool mirrors(std::uint32_t slot) const { return mirrors_[slot]; }
 
 private:
     std::vector<MeshInstance> held_;
     std::vector<std::uint32_t> usedIn_;  // the frame that last used the slot (0: never)
     std::vector<bool> valid_;            // held_ is what the GL side has
+    std::vector<bool> mirrors_;
     std::vector<std::uint32_t> slots_, dirty_;
     std::uint32_t frame_ = 0;
     std::uint32_t firstSpare_ = 0;  // past the keyed slots of this frame
