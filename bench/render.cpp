@@ -400,6 +400,8 @@ void GameFrame(benchmark::State& state) {
     Display::setVSyncCount(0);
     gpu.renderer->render(*scene, w, h);  // first frame: glyphs and sprites
     present(*gpu.window);
+    if (const char* dir = std::getenv("GP_RENDER_PREVIEW"))
+        gpu.renderer->saveScreenshot(*scene, std::string(dir) + (state.range(0) == 1 ? "/game-run.png" : "/game-menu.png"));
     auto start = Clock::now();
     const double cpuStart = bench::processCpuMs();
     long long frames = 0;
