@@ -31,15 +31,6 @@ struct InstancedUniforms {
           fogColor = -1, gradient = -1, placements = -1, colors = -1;
 };
 
-// One instance of the instanced path: the three rows of its placement, then its colour
-// at the bottom and at the top of the mesh and its emission (w: 0 lit, 1 unlit, 2 the
-// sky) as half floats. The rows go into one record texture, the colours into the other.
-struct InstanceRecord {
-    float rows[12];
-    std::uint16_t color[4], top[4], emission[4];
-};
-static_assert(sizeof(InstanceRecord) == 72);
-
 // The half float nearest to v (round to nearest even; beyond the range: infinity).
 std::uint16_t toHalf(float v);
 
@@ -86,8 +77,11 @@ public:
     // Sends the frame's record slots (instanceVbo, reserved), only the bytes that changed
     // against kept.
     long long sendSlots(const std::vector<std::uint32_t>& slots, std::vector<std::uint8_t>& kept);
-    // Sends the records of count slots from firstSlot, all in one row of the textures:
-    // 12 floats (the rows) and 12 halves (the colours) each. Returns the bytes sent.
+    // Sends the records of count slots from firstSlot, all in one row of the textures.
+    // A record is 72 bytes: the three rows of the instance's placement (12 floats, into
+    // the float texture), then its colour at the bottom and at the top of the mesh and
+    // its emission (w: 0 lit, 1 unlit, 2 the sky) as 12 half floats (into the other).
+    // Returns the bytes sent.
     long long sendRecords(std::uint32_t firstSlot, int count, const float* rows, const std::uint16_t* colors);
     // The record textures on texture units 2 and 3.
     void bindRecords();
