@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game and starts it: a window where a display exists, otherwise a
-# headless demo (the bot plays a level and a screenshot of the start is written).
+# headless demo that writes a screenshot of the start scene (glasspunch-start.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
