@@ -30,8 +30,10 @@ void changedRuns(const void* bytes, std::size_t size, std::vector<std::uint8_t>&
 
 class InstanceSlots {
 public:
-    // Keys at or past this are taken as none (a record store that size would be absurd).
-    static constexpr std::uint32_t kMaxKey = 1u << 20;
+    // Keys at or past this are taken as none: the records' textures, 256 slots a row,
+    // stay within the 2,048 rows every GL ES 3.0 driver takes for a frame of fewer than
+    // 2^18 instances.
+    static constexpr std::uint32_t kMaxKey = 1u << 18;
 
     // The slots needed for these instances (every slot in use is below it).
     std::size_t slotsNeeded(const std::vector<MeshInstance>& instances);
