@@ -130,9 +130,9 @@ asan_window() {
 # program's other tests drive the GL driver, whose own threads are not instrumented).
 tsan() {
   build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_SANITIZE_THREAD=ON -DGP_BUILD_TESTS=ON -DGP_BUILD_BENCH=OFF \
-    -DGP_WERROR=ON -- test_adnetwork test_render || return 1
+    -DGP_WERROR=ON -- test_platform_ads test_platform_render || return 1
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  gtest_sum build-tsan/tests/adnetwork/test_adnetwork -- build-tsan/tests/render/test_render --gtest_filter='MeshBatch*'
+  gtest_sum build-tsan/tests/platform/ads/test_platform_ads -- build-tsan/tests/platform/render/test_platform_render --gtest_filter='MeshBatch*'
 }
 
 # The progress-file reader under libFuzzer for a short, bounded while (clang only). A
@@ -159,8 +159,8 @@ pass tsan tsan
 pass fuzz fuzz
 # The browser build, played in headless Chromium (WebGL2 on SwiftShader) against the
 # native headless game: the page, the bot's level, the start scene, touch, the progress
-# across a reload, a second tab (tests/web/run.sh builds the web build first).
-pass web bash tests/web/run.sh build
+# across a reload, a second tab (tests/app/web/run.sh builds the web build first).
+pass web bash tests/app/web/run.sh build
 # The Debian package installed into a fresh Debian 12 root (needs root and the archive):
 # GP_TEST_PACKAGE=1 bash tools/test.sh, or on its own bash packaging/test-package.sh.
 [ "${GP_TEST_PACKAGE:-0}" = 1 ] && pass package bash packaging/test-package.sh

@@ -10,7 +10,8 @@ WebGL2 page built from bench/web/triangle.cpp against the same SDL2 prefix:
 
 The page is served from 127.0.0.1 with no caching; each load is a new tab. The first
 frame is the end of the first animation-frame task that draws (a draw call on the
-WebGL2 context), counted from the navigation's start."""
+WebGL2 context inside an animation-frame callback: draws made while the page starts, to
+warm up the driver, show nothing), counted from the navigation's start."""
 
 import argparse
 import gzip
@@ -23,7 +24,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "app", "web"))
 import cdp  # noqa: E402
 
 # Put in every page before its own scripts: times the animation-frame callbacks and
@@ -31,15 +32,18 @@ import cdp  # noqa: E402
 PROBE = r"""
 (() => {
   const b = window.__bench = {firstDraw: 0, firstFrame: 0, frames: [], recording: false};
+  let inFrame = false;
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (cb) => raf((ts) => {
     const t0 = performance.now();
+    inFrame = true;
     try { cb(ts); } finally {
+      inFrame = false;
       if (b.recording) b.frames.push([t0, performance.now() - t0]);
     }
   });
   const mark = () => {
-    if (b.firstDraw) return;
+    if (b.firstDraw || !inFrame) return;
     b.firstDraw = performance.now();
     queueMicrotask(() => { b.firstFrame = performance.now(); });
   };

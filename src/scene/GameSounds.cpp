@@ -394,6 +394,13 @@ AudioClipPtr gameInMusic(int rate) {
     }
 
     b.foldLoop(loopSamples);
+    // The narrow pulses of the lead and the stabs sit below zero on average; take that
+    // offset out (a constant, so the loop still joins) before it costs headroom and
+    // clicks wherever the music starts, stops or ducks.
+    double sum = 0;
+    for (float s : b.data()) sum += s;
+    const float offset = b.size() ? static_cast<float>(sum / static_cast<double>(b.size())) : 0.0f;
+    for (float& s : b.data()) s -= offset;
     b.normalize(kMusicPeak);
     return b.toClip("gameInMusic");
 }

@@ -2,6 +2,7 @@
 // The game's binary run as a player or a script runs it, and a fresh folder per test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/TempDir.h"
 
 struct Outcome {
     int exitCode = -1;
@@ -30,19 +33,17 @@ inline Outcome glasspunch(const std::string& args, const std::string& folder = "
     return r;
 }
 
-// A folder of its own for each test, removed after it.
+// A folder of its own for each test, named after it, removed after it.
 class FolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("glasspunch-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+    static std::string testName() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("glasspunch-") + test->test_suite_name() + "-" + test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string path(const std::string& name) const { return (dir / name).string(); }
     void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-    std::filesystem::path dir;
+    const testsupport::TempDir folder{testName()};
+    const std::filesystem::path dir = folder.path();
 };

@@ -3,20 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "GameProcess.h"
+#include "support/XServer.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -24,78 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t from = 0; from <= dirs.size();) {
-        const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-        if (::access((dirs.substr(from, to - from) + "/" + program).c_str(), X_OK) == 0) return true;
-        from = to + 1;
-    }
-    return false;
-}
-
-// Xvfb on the first free display, told back through -displayfd; stopped with the suite.
-// Servers starting at the same moment (tests run in parallel) can race for one display
-// number, and the loser gives up: it is started again.
-class XServer {
-public:
-    // Empty when it runs; else why not.
-    std::string start() {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (launch()) return {};
-            if (pid_ > 0) {
-                ::kill(pid_, SIGTERM);
-                ::waitpid(pid_, nullptr, 0);
-            }
-            pid_ = -1;
-            ::usleep(200000 * (attempt + 1));
-        }
-        return "Xvfb did not start";
-    }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    bool launch() {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        pid_ = ::fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the tests
-            ::close(fds[0]);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && ::poll(&p, 1, 30000) > 0) {
-            char buf[16];
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        if (number.empty()) return false;
-        display_ = ":" + number;
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using testsupport::XServer;
 
 // Width and height of a PNG from its header; empty when the file is no PNG.
 std::optional<std::pair<int, int>> pngSize(const std::string& file) {
@@ -114,7 +38,7 @@ nlohmann::json readJson(const std::string& file) {
 class WindowDriverTest : public FolderTest {
 protected:
     static void SetUpTestSuite() {
-        if (!onPath("Xvfb")) {
+        if (!XServer::installed()) {
             unavailable_ = "Xvfb is not installed (tools/deps.sh installs it)";
             return;
         }

@@ -20,6 +20,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "ui/UIManager.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -40,9 +41,8 @@ namespace fs = std::filesystem;
 }
 
 TEST(CrashConsistency, AKillDuringASaveNeverLosesOrBreaksTheProgress) {
-    std::string pattern = (fs::path(::testing::TempDir()) / "gp-crash-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string dir = pattern;
+    const testsupport::TempDir folder("gp-crash");
+    const std::string dir = folder.str();
     const std::string file = dir + "/player.fun";
     std::mt19937 rng(424242);
     int durable = 0;  // the highest gold whose save had returned before a kill

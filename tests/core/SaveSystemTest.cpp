@@ -19,6 +19,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/serialize/Nrbf.h"
 #include "ui/UIManager.h"
+#include "support/TempDir.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -33,23 +35,13 @@ using engine::LogLevel;
 class SaveSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "gp-save-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = tempDir.str();
         engine::setPersistentDataPath(dir);
-        Log::setStderr(false);
-        Log::setCapture(true);
-        Log::clearCapture();
         ui = &scene.createObject("UIManager").addComponent<UIManager>();
     }
-    void TearDown() override {
-        Log::setCapture(false);
-        Log::clearCapture();
-        Log::setStderr(true);
-        engine::setPersistentDataPath("");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { engine::setPersistentDataPath(""); }
+    testsupport::TempDir tempDir{"gp-save"};
+    testsupport::CapturedLog capturedLog;
 
     std::string file() const { return dir + "/player.fun"; }
     static Bytes read(const std::string& path) {

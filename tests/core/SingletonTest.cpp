@@ -6,6 +6,7 @@
 #include "core/Singleton.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ struct RegisteredFirst : Singleton<RegisteredFirst> {
 
 class SingletonTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-    }
-    void TearDown() override {
-        engine::Log::setCapture(false);
-        engine::Log::setStderr(true);
-    }
+    testsupport::CapturedLog capturedLog;
     std::unique_ptr<engine::Scene> scene = std::make_unique<engine::Scene>(1);
 };
 

@@ -15,7 +15,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextLabel.h"
 #include "scene/Episodes.h"
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "world/LevelGenerate.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/TextLabel.h"
 #include "scene/EpisodeInfo.h"
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "services/ADManager.h"
 #include "services/MobileNotificationAndroid.h"
 #include "services/MobileNotificationIOS.h"

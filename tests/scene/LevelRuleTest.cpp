@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/render/ShadowCaster.h"
 #include "platform/render/TextLabel.h"
 #include "scene/Episodes.h"
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "world/CharacterController.h"
 #include "world/PlayerTrigger.h"
 #include "world/LevelGenerate.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "platform/path/Path.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitive.h"

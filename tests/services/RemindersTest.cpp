@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "../scene/SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "platform/notifications/FileNotificationService.h"
 #include "platform/notifications/LocalNotifications.h"
 #include "services/MobileNotificationAndroid.h"

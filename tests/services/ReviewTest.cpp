@@ -1,7 +1,7 @@
 // The review request, against a scripted store and the desktop's simulated one.
 #include <memory>
 
-#include "../scene/SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "platform/store/ScriptedStore.h"
 #include "platform/store/SimulatedStore.h"
 #include "platform/ui/UISystem.h"

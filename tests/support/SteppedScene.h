@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "CapturedLog.h"
 
 namespace testsupport {
 
@@ -14,15 +15,7 @@ class SteppedScene : public ::testing::Test {
 protected:
     explicit SteppedScene(float frameSeconds = 1.0f / 60, std::uint64_t seed = 1) : scene(seed), frame_(frameSeconds) {}
 
-    void SetUp() override {
-        engine::Log::setStderr(false);
-        engine::Log::setCapture(true);
-        engine::Log::clearCapture();
-    }
-    void TearDown() override {
-        engine::Log::setCapture(false);
-        engine::Log::setStderr(true);
-    }
+    testsupport::CapturedLog capturedLog;
 
     // n frames of the fixture's frame time, or of dt.
     void frames(int n) { frames(n, frame_); }

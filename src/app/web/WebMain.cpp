@@ -59,6 +59,7 @@ struct WebGame {
     bool fixedStep = false;
     float step = 1.0f / 60.0f;
     bool standing = false;  // the bot is done (or --seconds is over): frames are drawn, not played
+    int framesShown = 0;
 };
 
 WebGame* gGame = nullptr;
@@ -124,6 +125,9 @@ void playFrame(WebGame& g) {
     }
     if (g.window->canDraw()) g.renderer->render(scene, g.window->drawableWidth(), g.window->drawableHeight());
     g.window->present();
+    // What the first frame does not need waits for the second: the reminders' icons
+    // are read only once a reminder is set.
+    if (++g.framesShown == 2) writeReminderIcons(engine::persistentDataPath());
 }
 
 int start(const char* query) {
@@ -163,7 +167,6 @@ int start(const char* query) {
     engine::Vibrator::set(std::make_unique<engine::WebVibrator>());
 
     const std::string data = engine::persistentDataPath();
-    writeReminderIcons(data);
     // A page cannot wake itself once it is closed: the reminders wait in the data folder.
     engine::LocalNotifications::set(
         std::make_unique<engine::FileNotificationService>(data, "a page cannot show reminders once it is closed"));

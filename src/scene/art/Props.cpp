@@ -75,10 +75,19 @@ GameObject& makeRock(GameObject& parent, Vec3 position, float size, std::uint32_
     Scatter r(seed * 2654435761u + 17u);
     GameObject& rock = node(parent, "Rock", finiteOr(position), Vec3(0, r.range(0, 360), 0));
     auto stone = gradient(rgb(0x8c8fb0), rgb(0xc9cbe3), "Rock");
-    part(rock, "Big", PrimitiveMesh::RoundedBox, stone, Vec3(0, 0.3f, 0) * s,
-         Vec3(r.range(0.8f, 1.1f), r.range(0.55f, 0.8f), r.range(0.7f, 1.0f)) * s, Vec3(r.range(-8, 8), 0, r.range(-10, 10)));
+    // Each draw in a statement of its own: the order of a call's arguments is the
+    // compiler's choice, and the same seed must shape the same rock everywhere.
+    const float bigWidth = r.range(0.8f, 1.1f);
+    const float bigHeight = r.range(0.55f, 0.8f);
+    const float bigDepth = r.range(0.7f, 1.0f);
+    const float bigTiltX = r.range(-8, 8);
+    const float bigTiltZ = r.range(-10, 10);
+    part(rock, "Big", PrimitiveMesh::RoundedBox, stone, Vec3(0, 0.3f, 0) * s, Vec3(bigWidth, bigHeight, bigDepth) * s,
+         Vec3(bigTiltX, 0, bigTiltZ));
+    const float smallTurn = r.range(0, 90);
+    const float smallTiltZ = r.range(-15, 15);
     part(rock, "Small", PrimitiveMesh::RoundedBox, stone, Vec3(0.55f, 0.18f, 0.25f) * s,
-         Vec3(0.5f, 0.38f, 0.45f) * s, Vec3(0, r.range(0, 90), r.range(-15, 15)));
+         Vec3(0.5f, 0.38f, 0.45f) * s, Vec3(0, smallTurn, smallTiltZ));
     return rock;
 }
 
@@ -93,8 +102,9 @@ GameObject& makeCloud(GameObject& parent, Vec3 position, float size, std::uint32
         const float t = (static_cast<float>(i) / static_cast<float>(puffs - 1)) - 0.5f;
         const float big = 1.0f - std::fabs(t) * 1.1f;
         const float d = r.range(2.4f, 3.4f) * big + 1.2f;
-        part(cloud, "Puff", PrimitiveMesh::Sphere, white, Vec3(t * 7.0f, r.range(-0.2f, 0.5f) + big * 0.6f, r.range(-0.6f, 0.6f)) * s,
-             Vec3(d, d * 0.72f, d * 0.85f) * s);
+        const float up = r.range(-0.2f, 0.5f) + big * 0.6f;
+        const float across = r.range(-0.6f, 0.6f);
+        part(cloud, "Puff", PrimitiveMesh::Sphere, white, Vec3(t * 7.0f, up, across) * s, Vec3(d, d * 0.72f, d * 0.85f) * s);
     }
     part(cloud, "Base", PrimitiveMesh::Sphere, white, Vec3(0, -0.3f, 0) * s, Vec3(8.0f, 1.6f, 3.0f) * s);
     auto& drift = cloud.addComponent<Spinner>();
@@ -140,12 +150,14 @@ GameObject& makeIsland(GameObject& parent, Vec3 position, float radius, std::uin
     for (int i = 0; i < trees; ++i) {
         const float a = r.range(0, 6.2831853f);
         const float d = r.range(0.1f, 0.55f) * rad;
-        makeTree(island, Vec3(std::cos(a) * d, 0.15f, std::sin(a) * d), r.range(2.2f, 3.8f), r.pick(4));
+        const float height = r.range(2.2f, 3.8f);
+        const int variant = r.pick(4);
+        makeTree(island, Vec3(std::cos(a) * d, 0.15f, std::sin(a) * d), height, variant);
     }
     if (r.next01() < 0.7f) {
         const float a = r.range(0, 6.2831853f);
-        makeRock(island, Vec3(std::cos(a) * 0.6f * rad, 0.1f, std::sin(a) * 0.6f * rad), r.range(0.7f, 1.3f),
-                 seed + 5u);
+        const float size = r.range(0.7f, 1.3f);
+        makeRock(island, Vec3(std::cos(a) * 0.6f * rad, 0.1f, std::sin(a) * 0.6f * rad), size, seed + 5u);
     }
     return island;
 }
@@ -235,6 +247,15 @@ void makeProp(GameObject& prop, const std::string& kind) {
     else if (kind == "island") makeIsland(prop, Vec3(0), 4.0f, seed);
     else if (kind == "coin") makeCoin3D(prop, Vec3(0, 1.0f, 0));
     else engine::Log::warning("Prop '" + prop.name + "': unknown kind '" + kind + "'");
+}
+
+void makeBackdrop(GameObject& parent) {
+    for (int i = 0; i < 8; ++i) {
+        const float side = (i % 2) ? 1.0f : -1.0f;
+        makeCloud(parent, {side * (28.0f + 9.0f * static_cast<float>(i % 3)), 26.0f + 4.0f * static_cast<float>(i % 4),
+                           40.0f + 60.0f * static_cast<float>(i)},
+                  9.0f, static_cast<std::uint32_t>(i + 1));
+    }
 }
 
 }  // namespace art

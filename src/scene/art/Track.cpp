@@ -151,9 +151,14 @@ Road makeRoad(GameObject& parent, const engine::Path& path, float halfWidth, con
             GameObject& island = makeIsland(scenery, Vec3(0), r, style.seed * 31u + static_cast<std::uint32_t>(k));
             island.setPosition(at);
             if (k % 3 == 1) {
-                const Vec3 c = p + side * (-s * scatter.range(18.0f, 40.0f)) +
-                               Vec3(0, scatter.range(9.0f, 18.0f), scatter.range(-6.0f, 6.0f));
-                GameObject& cloud = makeCloud(scenery, Vec3(0), scatter.range(7.0f, 12.0f), static_cast<std::uint32_t>(k));
+                // One draw a statement: neither a call's arguments nor the operands of +
+                // are evaluated in an order the language fixes.
+                const float away = scatter.range(18.0f, 40.0f);
+                const float high = scatter.range(9.0f, 18.0f);
+                const float ahead = scatter.range(-6.0f, 6.0f);
+                const float size = scatter.range(7.0f, 12.0f);
+                const Vec3 c = p + side * (-s * away) + Vec3(0, high, ahead);
+                GameObject& cloud = makeCloud(scenery, Vec3(0), size, static_cast<std::uint32_t>(k));
                 cloud.setPosition(c);
             }
         }

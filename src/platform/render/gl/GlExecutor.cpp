@@ -48,8 +48,12 @@ std::size_t DrawListExecutor::runEnd(std::size_t i) const {
 
 void DrawListExecutor::beginPlacing(int w, int h) {
     // With one sample a pixel, triangles between the pixel centres colour nothing.
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
+    if (targetSamples_ < 0) {
+        GLint asked = 0;
+        glGetIntegerv(GL_SAMPLES, &asked);
+        targetSamples_ = std::max(0, static_cast<int>(asked));
+    }
+    const int samples = targetSamples_;
     const double t0 = threadCpuMs();
     placed_->begin(*list_, list_->view.skySoftness, samples <= 1 ? w : 0, samples <= 1 ? h : 0, res_.subpixelBits);
     stats_->meshCpuMs += threadCpuMs() - t0;

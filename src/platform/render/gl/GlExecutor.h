@@ -28,6 +28,10 @@ public:
     // Clears the target, uploads the list and draws it into the bound framebuffer at
     // w x h; counts draw calls, triangles, bytes sent and the mesh work into stats.
     void execute(const DrawList& list, int w, int h, RenderStats& stats);
+    // The next frame goes to another framebuffer: its sample count is asked again. (It
+    // is asked once a target, not every frame: in a page each question of GL waits on
+    // the browser's GPU process.)
+    void targetChanged() { targetSamples_ = -1; }
 
 private:
     void use(GLuint program);
@@ -70,6 +74,7 @@ private:
     GLuint current_ = 0;
     bool meshUniformsSet_ = false, flatReady_ = false;
     int unflushed_ = 0;
+    int targetSamples_ = -1;  // the bound framebuffer's samples a pixel, -1: not asked yet
     std::size_t sentVertices_ = 0, sentIndices_ = 0;  // placed triangles sent so far
     InstanceSlots slots_;                             // the records the GL side holds
     std::vector<float> sendRows_;                     // the records going out: rows,

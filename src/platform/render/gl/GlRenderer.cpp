@@ -48,6 +48,14 @@ struct Renderer::Impl {
         meshIndices = {};
         return ok;
     }
+    // Where frames go: the window's framebuffer or the offscreen target. Each keeps its
+    // sample count for its life, so the executor asks it again only on a change.
+    enum class Into { Nothing, Window, Offscreen };
+    Into into = Into::Nothing;
+    void drawInto(Into where) {
+        if (where != into) executor.targetChanged();
+        into = where;
+    }
     void draw(Scene& scene, int w, int h, bool drawInterface, RenderStats& stats) {
         stats = {};
         resources.finishArt();
@@ -57,6 +65,7 @@ struct Renderer::Impl {
         pacer.waitForOldest();
         executor.execute(list, w, h, stats);
         pacer.frameSubmitted();
+        resources.drawStartArtAfterFrame(2.0);
     }
     void destroy() {
         pacer.destroy();
@@ -116,6 +125,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, std::
 
 void Renderer::render(Scene& scene, int width, int height) {
     if (width < 2 || height < 2 || width > 16384 || height > 16384) return;
+    impl_->drawInto(Impl::Into::Window);
     impl_->draw(scene, width, height, options_.drawInterface, stats_);
 }
 
@@ -129,6 +139,7 @@ bool Renderer::renderToPixels(Scene& scene, int width, int height, std::vector<u
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     if (!impl_->target.ensure(width, height)) return false;
     impl_->target.bind();
+    impl_->drawInto(Impl::Into::Offscreen);
     impl_->draw(scene, width, height, options_.drawInterface, stats_);
     impl_->target.readBack(width, height, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

@@ -6,6 +6,10 @@
 
 #include <malloc.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "platform/render/MeshBatch.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/RenderContent.h"
@@ -15,6 +19,9 @@
 namespace engine::gl {
 
 GlResources::GlResources(std::unique_ptr<FontAtlas> font) : font_(std::move(font)) {
+#ifdef __EMSCRIPTEN__
+    artLeft_ = startArt();  // drawn after the first frame (drawStartArtAfterFrame)
+#else
     // The sprites and glyphs nearly every frame of the game needs, drawn while the
     // shaders compile.
     auto draw = [this, art = startArt()] {
@@ -24,10 +31,31 @@ GlResources::GlResources(std::unique_ptr<FontAtlas> font) : font_(std::move(font
             font_->glyph(c, true);
         }
     };
-#ifdef __EMSCRIPTEN__
-    draw();  // a page has no threads
-#else
     artWorker_ = std::thread(std::move(draw));
+#endif
+}
+
+void GlResources::drawStartArtAfterFrame(double budgetMs) {
+#ifdef __EMSCRIPTEN__
+    if (!firstFrameDrawn_) {
+        firstFrameDrawn_ = true;
+        return;
+    }
+    const double until = emscripten_get_now() + budgetMs;
+    while (emscripten_get_now() < until) {
+        if (spritesDrawn_ < artLeft_.sprites.size()) {
+            sprites_.get(artLeft_.sprites[spritesDrawn_++]);
+        } else if (glyphsDrawn_ < artLeft_.glyphs.size()) {
+            const char32_t c = artLeft_.glyphs[glyphsDrawn_++];
+            font_->glyph(c, false);
+            font_->glyph(c, true);
+        } else {
+            artLeft_ = {};
+            return;
+        }
+    }
+#else
+    (void)budgetMs;
 #endif
 }
 

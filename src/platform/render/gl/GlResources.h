@@ -18,6 +18,7 @@
 #include "platform/render/FontAtlas.h"
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/MeshData.h"
+#include "platform/render/RenderContent.h"
 #include "platform/render/gl/InstanceSlots.h"
 
 namespace engine::gl {
@@ -56,6 +57,10 @@ public:
     void warmUp();
     // Waits for the start-up art (before anything else reads the atlases).
     void finishArt();
+    // A page has no thread for the start-up art: the frames draw what they show as they
+    // need it, and after each frame but the first the rest is drawn for up to budgetMs,
+    // so the first frame waits for none of it. (Elsewhere: nothing to do.)
+    void drawStartArtAfterFrame(double budgetMs);
     // Frees the GL objects (the context must be current).
     void destroy();
 
@@ -119,6 +124,9 @@ private:
     std::vector<std::uint8_t> halfSlot_, quarterSlot_;  // smaller levels of an uploaded slot
     std::thread artWorker_;
     bool startArtReleased_ = false;
+    StartArt artLeft_;  // a page's start-up art still to draw, and how far it is drawn
+    std::size_t spritesDrawn_ = 0, glyphsDrawn_ = 0;
+    bool firstFrameDrawn_ = false;
 
     std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0, flatBytes_ = 0;  // their storage
     std::vector<ByteRun> runs_;
