@@ -6,9 +6,11 @@
 //   GameFrame/0, /1                    the real game scene: its main menu, and a run of
 //                                      the first track 6 s after the play button (the bot
 //                                      steering), each drawn again and again as it stands
-//   PathFrame/P/T                      the run scene of the first (T 0) or the longest
+//   PathFrame/P/T/G                    the run scene of the first (T 0) or the longest
 //                                      track (T 1) at 540 x 960 through the placed (P 0)
-//                                      or the instanced path (P 1): the game's own
+//                                      or the instanced path (P 1), as it stands (G 0) or
+//                                      with the game playing on between frames (G 1;
+//                                      its step left out of the times): the game's own
 //                                      processor time of the frame on the frame thread
 //                                      (the draw list, and the placing or packing of the
 //                                      meshes; GL calls apart) and on the placing
@@ -337,8 +339,9 @@ void SceneFrame(benchmark::State& state) {
 
 // The real game scene as a first start builds it (fresh progress; or the progress of a
 // player at `level`, from 0), stepped headless to the moment to draw: the main menu, or
-// 6 s into a run of the level's track.
-std::unique_ptr<Scene> gameAt(bool running, int level = 0) {
+// 6 s into a run of the level's track. With keepBot, the bot that steers the run is
+// handed over, to go on playing.
+std::unique_ptr<Scene> gameAt(bool running, int level = 0, std::unique_ptr<glasspunch::Autoplay>* keepBot = nullptr) {
     const auto dir = std::filesystem::temp_directory_path() / "gp-bench-render";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -366,18 +369,19 @@ std::unique_ptr<Scene> gameAt(bool running, int level = 0) {
         for (int i = 0; i < 120; ++i) scene->frame(kStep);  // the menu has slid in
         return scene;
     }
-    glasspunch::Autoplay bot(*scene, {false, 1, sink});
+    auto bot = std::make_unique<glasspunch::Autoplay>(*scene, glasspunch::Autoplay::Settings{false, 1, sink});
     while (GameManager::Instance()->gameOver && scene->time().time < 30) {
-        bot.beforeFrame(kStep);
+        bot->beforeFrame(kStep);
         scene->frame(kStep);
-        bot.afterFrame();
+        bot->afterFrame();
     }
     const float start = scene->time().time;
     while (scene->time().time < start + 6) {
-        bot.beforeFrame(kStep);
+        bot->beforeFrame(kStep);
         scene->frame(kStep);
-        bot.afterFrame();
+        bot->afterFrame();
     }
+    if (keepBot) *keepBot = std::move(bot);
     return scene;
 }
 
@@ -394,6 +398,8 @@ void GameFrame(benchmark::State& state) {
     Display::setVSyncCount(0);
     gpu.renderer->render(*scene, w, h);  // first frame: glyphs and sprites
     present(*gpu.window);
+    if (const char* dir = std::getenv("GP_RENDER_PREVIEW"))
+        gpu.renderer->saveScreenshot(*scene, std::string(dir) + (state.range(0) == 1 ? "/game-run.png" : "/game-menu.png"));
     auto start = Clock::now();
     const double cpuStart = bench::processCpuMs();
     long long frames = 0;
@@ -439,8 +445,12 @@ void PathFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    // The longest track is the last of the fifteen.
-    auto scene = gameAt(true, state.range(1) == 1 ? 14 : 0);
+    // The longest track is the last of the fifteen. Playing, the game goes on a 60th of
+    // a second between frames (the bot steering), as in a real run: what moves is sent
+    // again, what stands still is not.
+    const bool playing = state.range(2) == 1;
+    std::unique_ptr<glasspunch::Autoplay> bot;
+    auto scene = gameAt(true, state.range(1) == 1 ? 14 : 0, playing ? &bot : nullptr);
     Display::setTargetFrameRate(0);
     Display::setVSyncCount(0);
     renderer->render(*scene, w, h);  // first frame: glyphs and sprites
@@ -449,7 +459,15 @@ void PathFrame(benchmark::State& state) {
     const double cpuStart = bench::processCpuMs(), workersStart = renderer->workerCpuMs();
     long long frames = 0;
     double renderMs = 0, buildMs = 0, meshMs = 0, bytes = 0, meshBytes = 0;
+    double stepMs = 0;
     for (auto _ : state) {
+        if (playing) {
+            const double s0 = bench::processCpuMs();
+            bot->beforeFrame(1.0f / 60);
+            scene->frame(1.0f / 60);
+            bot->afterFrame();
+            stepMs += bench::processCpuMs() - s0;
+        }
         auto t0 = Clock::now();
         renderer->render(*scene, w, h);
         renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -465,7 +483,7 @@ void PathFrame(benchmark::State& state) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / n;
     const RenderStats& st = renderer->lastStats();
     state.counters["fps"] = 1000.0 / ms;
-    state.counters["cpu_ms"] = (bench::processCpuMs() - cpuStart) / n;
+    state.counters["cpu_ms"] = (bench::processCpuMs() - cpuStart - stepMs) / n;  // the game's step apart
     state.counters["submit_ms"] = renderMs / n;
     // The game's own work: the draw list (the same for both paths), the meshes on the
     // frame thread, the meshes on the workers.
@@ -484,8 +502,8 @@ BENCHMARK(EmptyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMi
 BENCHMARK(SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GameFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PathFrame)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"path", "track"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"path", "track", "play"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -21,13 +21,31 @@ template <class T>
 void dropEmpty(std::vector<Ref<T>>& list) {
     list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<T>& r) { return !r; }), list.end());
 }
+// The same, the entries' keys kept beside them and those of the dropped ones given back.
+template <class T, class Pool>
+void dropEmpty(std::vector<Ref<T>>& list, std::vector<std::uint32_t>& keys, Pool& pool) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) {
+            pool.free.push_back(keys[i]);
+            continue;
+        }
+        if (kept != i) {
+            list[kept] = std::move(list[i]);
+            keys[kept] = keys[i];
+        }
+        ++kept;
+    }
+    list.resize(kept);
+    keys.resize(kept);
+}
 }  // namespace
 
 void RenderRegistry::compact() {
     dropEmpty(cameras_);
-    dropEmpty(meshes_);
+    dropEmpty(meshes_, meshKeys_, meshKeyPool_);
     dropEmpty(labels_);
-    dropEmpty(shadows_);
+    dropEmpty(shadows_, shadowKeys_, shadowKeyPool_);
     kept_ = size();
     added_ = 0;
 }

@@ -142,12 +142,13 @@ bool FrameBuilder::visible(const Vec3& c, float r) const {
 }
 
 // A soft disc on the ground straight below `at`, when it is on screen and not faded out.
-void FrameBuilder::addBlobShadow(Vec3 at, float groundHeight, float radius, float alpha) {
+void FrameBuilder::addBlobShadow(Vec3 at, float groundHeight, float radius, float alpha, std::uint32_t key) {
     if (alpha <= 0.003f || !(radius > 0) || !visible({at.x, groundHeight, at.z}, radius)) return;
     MeshInstance s;
     s.model = glm::scale(glm::translate(Mat4(1), {at.x, groundHeight + 0.03f, at.z}), {radius, 1, radius});
     s.color = s.top = {0.04f, 0.05f, 0.14f, alpha};
     s.emission = {0, 0, 0, 1};
+    s.key = key;
     shadowInstances_.push_back(s);
 }
 
@@ -166,6 +167,8 @@ void FrameBuilder::build(Scene& scene, int w, int h, bool drawInterface, DrawLis
     Frame f{RenderSettings::of(scene), scene.system<RenderRegistry>(), Camera::main(scene), nullptr, w, h};
     f.sky = f.settings.skybox.get();
     f.registry.compact();
+    casterKeys_ = kMeshKeys + 2 * f.registry.meshKeyCount();
+    shardKeys_ = casterKeys_ + f.registry.shadowKeyCount();
     clear(out);
     placeCamera(f);
     if (f.camera) {
@@ -240,8 +243,10 @@ int FrameBuilder::detailSlot(int kind, float pixels) const {
 // or transparent; a shadow-casting one without a caster of its own puts its blob shadow
 // on the scene's default ground (seen or not).
 void FrameBuilder::collectMeshes(const Frame& f, RenderStats& stats) {
-    for (const auto& ref : f.registry.meshes()) {
-        MeshRenderer* mr = ref.get();
+    const auto& meshes = f.registry.meshes();
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        MeshRenderer* mr = meshes[i].get();
+        const std::uint32_t key = kMeshKeys + 2 * f.registry.meshKeys()[i];
         if (!mr || !mr->isActiveAndEnabled()) continue;
         int kind = static_cast<int>(mr->mesh);
         if (kind < 0 || kind >= kPrimitiveMeshCount) continue;
@@ -261,7 +266,7 @@ void FrameBuilder::collectMeshes(const Frame& f, RenderStats& stats) {
             if (height >= -0.01f)
                 addBlobShadow(p, f.settings.defaultShadowGroundHeight,
                               0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2]))),
-                              f.settings.shadowOpacity * std::clamp(1.0f - height / 8.0f, 0.0f, 1.0f));
+                              f.settings.shadowOpacity * std::clamp(1.0f - height / 8.0f, 0.0f, 1.0f), key + 1);
         }
         if (!visible(centre, range.radius * scale)) continue;
         if (mat && color.a <= 0.001f && mat->transparent) continue;
@@ -270,6 +275,7 @@ void FrameBuilder::collectMeshes(const Frame& f, RenderStats& stats) {
         inst.color = color;
         inst.emission = Vec4(mat ? mat->emission : Vec3(0), mat && mat->unlit ? 1.0f : 0.0f);
         inst.top = mat && mat->gradientTopColor ? *mat->gradientTopColor : color;
+        inst.key = key;
         float distance = glm::dot(centre - camPos_, camForward_);
         int slot = detailSlot(kind, range.radius * scale * f.pixelsPerUnit / std::max(distance, 0.05f));
         if (mat && mat->transparent) {
@@ -286,15 +292,17 @@ void FrameBuilder::collectMeshes(const Frame& f, RenderStats& stats) {
 
 // Blob shadows of shadow casters, fading out as they rise.
 void FrameBuilder::collectShadowCasters(const Frame& f) {
-    for (const auto& ref : f.registry.shadows()) {
-        ShadowCaster* sc = ref.get();
+    const auto& casters = f.registry.shadows();
+    for (std::size_t i = 0; i < casters.size(); ++i) {
+        ShadowCaster* sc = casters[i].get();
         if (!sc || !sc->isActiveAndEnabled()) continue;
         Vec3 p = sc->gameObject().position();
         float height = p.y - sc->groundHeight;
         if (!(height >= -0.01f) || !std::isfinite(p.x + p.z)) continue;
         float fade = sc->fadeHeight > 0 ? std::clamp(1.0f - height / sc->fadeHeight, 0.0f, 1.0f) : 1.0f;
         addBlobShadow(p, sc->groundHeight, std::max(0.0f, sc->radius),
-                      f.settings.shadowOpacity * std::clamp(sc->opacity, 0.0f, 1.0f) * fade);
+                      f.settings.shadowOpacity * std::clamp(sc->opacity, 0.0f, 1.0f) * fade,
+                      casterKeys_ + f.registry.shadowKeys()[i]);
     }
 }
 
@@ -303,7 +311,9 @@ void FrameBuilder::collectShards(Scene& scene) {
     auto* shatter = scene.findSystem<ShatterSystem>();
     if (!shatter) return;
     const int kind = static_cast<int>(InternalMesh::Shard) * kMeshDetailCount;
-    for (const Shard& s : shatter->shards()) {
+    const std::vector<Shard>& shards = shatter->shards();
+    for (std::size_t i = 0; i < shards.size(); ++i) {
+        const Shard& s = shards[i];
         float f = s.fade();
         if (f <= 0 || !visible(s.position, glm::length(s.size))) continue;
         MeshInstance inst;
@@ -312,6 +322,7 @@ void FrameBuilder::collectShards(Scene& scene) {
         if (!finiteMatrix(inst.model)) continue;
         inst.color = inst.top = s.color;
         inst.emission = Vec4(s.emission, s.unlit ? 1.0f : 0.0f);
+        inst.key = shardKeys_ + static_cast<std::uint32_t>(i);
         float distance = glm::dot(s.position - camPos_, camForward_);
         if (s.transparent) {
             inst.color.a *= f;
@@ -387,11 +398,13 @@ void FrameBuilder::addSky(const Frame& f, DrawList& out) const {
     dome.emission = {0, 0, 0, 2};
     dome.model = glm::scale(glm::translate(Mat4(1), camPos_), Vec3(radius));
     dome.top = f.sky->topColor;
+    dome.key = 0;
     out.cmds.push_back({CmdKind::Sky, static_cast<int>(InternalMesh::SkyDome) * kMeshDetailCount,
                         static_cast<int>(out.instances.size()), 2});
     out.instances.push_back(dome);
     dome.model = glm::scale(glm::translate(Mat4(1), camPos_), Vec3(radius, -radius, radius));
     dome.top = f.sky->bottomColor;
+    dome.key = 1;
     out.instances.push_back(dome);
 }
 

@@ -26,12 +26,19 @@ struct SkyMaterial;
 class ParticleSystem;
 struct RenderStats;
 
-// One drawn copy of a mesh.
+// A drawn copy's key when it has none that lasts from frame to frame.
+inline constexpr std::uint32_t kNoInstanceKey = 0xffffffffu;
+
+// One drawn copy of a mesh. key: the same for the same drawable from frame to frame
+// while it lives (its mesh renderer's, blob shadow's, shard's or sky dome's), unique in
+// the frame, small (the instanced path keeps a drawable's record under its key and sends
+// it again only when it changed); kNoInstanceKey when the copy has no lasting one.
 struct MeshInstance {
     Mat4 model;
     Vec4 color;
     Vec4 emission;  // w: 1 when unlit, 2 for the sky
     Vec4 top;       // colour at the top of the mesh (= color without a gradient)
+    std::uint32_t key = kNoInstanceKey;  // last: the rest is the record
 };
 
 // What a command draws, in the order the frame draws them: opaque meshes and the sky
@@ -182,7 +189,7 @@ private:
 
     int detailSlot(int kind, float pixels) const;
     bool visible(const Vec3& centre, float radius) const;
-    void addBlobShadow(Vec3 at, float groundHeight, float radius, float alpha);
+    void addBlobShadow(Vec3 at, float groundHeight, float radius, float alpha, std::uint32_t key);
     void addTransparent(const TransparentItem& item, DrawList& out, RenderStats& stats);
     NdcRect flatRect(const DrawList& out, int firstQuad, int quads) const;
 
@@ -191,6 +198,12 @@ private:
     SpriteAtlas& sprites_;
 
     // This frame's camera.
+    // Instance keys: the two sky domes first, then two per mesh renderer's registry key
+    // (its copy, its blob shadow), then the shadow casters' registry keys, then the
+    // shards by their place in the list.
+    static constexpr std::uint32_t kMeshKeys = 2;
+    std::uint32_t casterKeys_ = kMeshKeys, shardKeys_ = kMeshKeys;
+
     std::array<Vec4, 6> frustum_{};
     Mat4 viewProj_{1.0f};
     Vec3 camPos_{0}, camForward_{0, 0, 1}, camRight_{1, 0, 0}, camUp_{0, 1, 0};

@@ -3,6 +3,7 @@
 // origin looking down +z and lists the commands it expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,6 +211,40 @@ TEST(DrawListTest, ShadowCasterAddedOrRemovedLaterTakesOverTheMeshShadow) {
     EXPECT_EQ(b.build().back(), "sky");
     b.scene.destroy(caster);
     EXPECT_EQ(b.build().back(), "shadows x1");
+}
+
+TEST(DrawListTest, InstanceKeysAreUniqueAndStayWithTheirDrawable) {
+    // The instanced path keeps a drawable's record under its instance key: keys differ
+    // within a frame and a drawable keeps its own while others come and go around it.
+    Builder b;
+    GameObject& first = b.mesh(PrimitiveMesh::Box, {-2, 0, 10});
+    GameObject& kept = b.mesh(PrimitiveMesh::Sphere, {2, 0, 10});
+    kept.getComponent<MeshRenderer>()->castShadows = true;
+    kept.addComponent<ShadowCaster>(0.0f, 0.5f);
+    first.getComponent<MeshRenderer>()->castShadows = true;
+    b.mesh(PrimitiveMesh::Box, {0, 0, 12}, 1, true);
+    const auto keyOf = [&](Vec3 at) {
+        for (const MeshInstance& inst : b.list.instances)
+            if (Vec3(inst.model[3]) == at) return inst.key;
+        return kNoInstanceKey;
+    };
+    const auto keysAreUnique = [&] {
+        std::vector<std::uint32_t> keys;
+        for (const MeshInstance& inst : b.list.instances) keys.push_back(inst.key);
+        std::sort(keys.begin(), keys.end());
+        return std::adjacent_find(keys.begin(), keys.end()) == keys.end() && keys.back() != kNoInstanceKey;
+    };
+    b.build();
+    ASSERT_EQ(b.list.instances.size(), 7u);  // two domes, three meshes, two shadows
+    EXPECT_TRUE(keysAreUnique());
+    const std::uint32_t keptKey = keyOf({2, 0, 10});
+    b.scene.destroy(first);
+    b.mesh(PrimitiveMesh::Box, {-3, 0, 10});
+    b.build();
+    EXPECT_TRUE(keysAreUnique());
+    EXPECT_EQ(keyOf({2, 0, 10}), keptKey);
+    b.build();
+    EXPECT_EQ(keyOf({2, 0, 10}), keptKey);
 }
 
 }  // namespace

@@ -124,6 +124,60 @@ TEST_P(DrawTest, TransparentObjectsBlendBackToFront) {
     EXPECT_GT(d.b, d.r + 0.2f);
 }
 
+TEST_P(DrawTest, WhatChangesBetweenFramesShowsInTheNextOne) {
+    // The instanced path keeps each drawable's record from frame to frame: a moved,
+    // recoloured, removed or added drawable, or one that takes over the record slot of
+    // one removed, must show as it is now (render() checks the other path's picture,
+    // which keeps nothing).
+    RenderSettings::of(scene).skybox = nullptr;
+    camera->gameObject().setPosition({0, 0, -10});
+    camera->gameObject().setEulerAngles({0, 0, 0});
+    camera->backgroundColor = {0, 0, 0, 1};
+    std::vector<GameObject*> spare;  // registered before the boxes, removed later
+    for (int i = 0; i < 300; ++i) {
+        MeshRenderer& m = add(PrimitiveMesh::Box, {0, -100, 0}, {1, 1, 1}, {1, 1, 1, 1});
+        spare.push_back(&m.gameObject());
+    }
+    MeshRenderer& mover = add(PrimitiveMesh::Box, {-2, 2, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.1f, 0.1f, 1}, true);
+    MeshRenderer& tinted = add(PrimitiveMesh::Box, {2, 2, 0}, {1.5f, 1.5f, 1.5f}, {0.1f, 0.9f, 0.1f, 1}, true);
+    MeshRenderer& leaving = add(PrimitiveMesh::Box, {-2, -2, 0}, {1.5f, 1.5f, 1.5f}, {0.1f, 0.1f, 0.9f, 1}, true);
+    scene.frame(1.0f / 60);
+    // Regions in fractions of the picture: left and right, upper and lower.
+    const auto mean = [](const Picture& p, bool right, bool upper) {
+        const float x = right ? 0.81f : 0.19f, y = upper ? 0.33f : 0.67f;
+        return p.mean(x - 0.02f, y - 0.01f, x + 0.02f, y + 0.01f);
+    };
+    Picture before = rendertest::render(scene, 270, 480);
+    EXPECT_GT(mean(before, false, true).r, 0.6f);
+    EXPECT_GT(mean(before, true, true).g, 0.6f);
+    EXPECT_GT(mean(before, false, false).b, 0.6f);
+
+    mover.gameObject().setPosition({2, -2, 0});
+    tinted.material = Material::make({0.9f, 0.9f, 0.1f, 1});
+    tinted.material->unlit = true;
+    scene.destroy(leaving.gameObject());
+    add(PrimitiveMesh::Box, {-2, 2, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.1f, 0.9f, 1}, true);
+    scene.frame(1.0f / 60);
+    Picture after = rendertest::render(scene, 270, 480);
+    EXPECT_GT(mean(after, true, false).r, 0.6f);   // the mover, lower right
+    EXPECT_LT(mean(after, true, false).g, 0.3f);
+    EXPECT_GT(mean(after, true, true).r, 0.6f);    // recoloured yellow
+    EXPECT_LT(mean(after, false, false).b, 0.1f);  // gone
+    EXPECT_GT(mean(after, false, true).b, 0.6f);   // the newcomer, magenta
+    EXPECT_GT(mean(after, false, true).r, 0.6f);
+
+    // The spare boxes go (their slots are given out again), and new ones take them.
+    for (GameObject* o : spare) scene.destroy(*o);
+    scene.frame(1.0f / 60);
+    rendertest::render(scene, 270, 480);
+    for (int i = 0; i < 300; ++i) add(PrimitiveMesh::Box, {-2, -2, 0}, {1.5f, 1.5f, 1.5f}, {0.1f, 0.9f, 0.9f, 1}, true);
+    scene.frame(1.0f / 60);
+    Picture reused = rendertest::render(scene, 270, 480);
+    EXPECT_GT(mean(reused, false, false).g, 0.6f);
+    EXPECT_GT(mean(reused, false, false).b, 0.6f);
+    EXPECT_GT(mean(reused, true, false).r, 0.6f);
+}
+
 TEST_P(DrawTest, AMirroredBoxShowsItsOutside) {
     // Sideways, a box shows two faces of its own shading; mirrored on x, the same box
     // shows the same two faces (not its inside: the far faces, lit the other way).

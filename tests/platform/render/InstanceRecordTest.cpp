@@ -1,13 +1,17 @@
-// The instanced path's instance records, without GL: the colours as half floats.
+// The instanced path's instance records, without GL: the colours as half floats, and
+// which slot each record lives in from frame to frame and when it is sent again.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/packing.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/render/gl/GlResources.h"
+#include "platform/render/gl/InstanceSlots.h"
 
 using namespace engine;
 
@@ -49,6 +53,51 @@ TEST(InstanceRecords, ColoursGoToTheNearestHalfFloat) {
         const float step = std::ldexp(1.0f, std::ilogb(std::max(std::abs(v), std::ldexp(1.0f, -14))) - 10);
         ASSERT_LE(std::abs(back - v), step * 0.5f) << v;
     }
+}
+
+MeshInstance at(float x, std::uint32_t key) {
+    MeshInstance inst;
+    inst.model = glm::translate(Mat4(1), Vec3(x, 0, 0));
+    inst.color = inst.top = Vec4(1);
+    inst.emission = Vec4(0);
+    inst.key = key;
+    return inst;
+}
+
+TEST(InstanceSlots, OnlyChangedRecordsAreSentAgain) {
+    // Frames in a row through one store: the slot of each instance, and the slots sent.
+    struct Frame {
+        const char* what;
+        std::vector<MeshInstance> instances;
+        std::vector<std::uint32_t> slots, sent;
+    };
+    const std::uint32_t none = kNoInstanceKey;
+    const Frame frames[] = {
+        {"first frame: every record goes", {at(0, 4), at(1, 2), at(2, 0)}, {4, 2, 0}, {0, 2, 4}},
+        {"the same again: nothing", {at(0, 4), at(1, 2), at(2, 0)}, {4, 2, 0}, {}},
+        {"other order, one culled: nothing", {at(2, 0), at(0, 4)}, {0, 4}, {}},
+        {"one moved", {at(0, 4), at(1.5f, 2), at(2, 0)}, {4, 2, 0}, {2}},
+        {"a key taken by another drawable", {at(0, 4), at(9, 2)}, {4, 2}, {2}},
+        // Without a key, or a key twice in a frame: slots past the keyed ones (here 5 on).
+        {"keyless and a repeated key", {at(0, 4), at(7, none), at(8, 4)}, {4, 5, 6}, {5, 6}},
+        {"the same again: the spare slots hold them", {at(0, 4), at(7, none), at(8, 4)}, {4, 5, 6}, {}},
+        {"a key past the store's limit is none", {at(3, gl::InstanceSlots::kMaxKey), at(0, 4)}, {5, 4}, {5}},
+    };
+    gl::InstanceSlots store;
+    for (const Frame& f : frames) {
+        const std::size_t needed = store.slotsNeeded(f.instances);
+        EXPECT_GT(needed, *std::max_element(f.slots.begin(), f.slots.end())) << f.what;
+        store.assign(f.instances);
+        EXPECT_EQ(store.slots(), f.slots) << f.what;
+        EXPECT_EQ(store.dirty(), f.sent) << f.what;
+        for (std::size_t k = 0; k < f.instances.size(); ++k)
+            EXPECT_EQ(store.held(store.slots()[k]).model, f.instances[k].model) << f.what;
+    }
+    // The GL side lost its records: each is sent once more.
+    store.forget();
+    store.slotsNeeded(frames[1].instances);
+    store.assign(frames[1].instances);
+    EXPECT_EQ(store.dirty(), (std::vector<std::uint32_t>{0, 2, 4}));
 }
 
 }  // namespace

@@ -133,35 +133,68 @@ void DrawListExecutor::drawOpeningWhilePlacing(std::size_t end) {
 // --- the instanced path ---------------------------------------------------------------
 
 void DrawListExecutor::packInstances() {
-    const double t0 = threadCpuMs();
     const std::vector<MeshInstance>& instances = list_->instances;
-    records_.resize(instances.size());
-    mirrored_.resize(instances.size());
-    for (std::size_t k = 0; k < instances.size(); ++k) {
-        const MeshInstance& inst = instances[k];
-        const Mat4& m = inst.model;
-        InstanceRecord& r = records_[k];
+    if (instances.empty()) return;
+    double cpuMs = 0;
+    double t0 = threadCpuMs();
+    const std::size_t needed = slots_.slotsNeeded(instances);
+    cpuMs += threadCpuMs() - t0;
+    if (res_.reserveRecords(needed)) slots_.forget();
+    t0 = threadCpuMs();
+    slots_.assign(instances);
+    cpuMs += threadCpuMs() - t0;
+
+    // The changed records, packed in the order of their slots, then sent in runs of
+    // neighbouring slots within a row of the textures.
+    t0 = threadCpuMs();
+    const std::vector<std::uint32_t>& dirty = slots_.dirty();
+    sendRows_.resize(dirty.size() * 12);
+    sendColors_.resize(dirty.size() * 12);
+    for (std::size_t j = 0; j < dirty.size(); ++j) {
+        const MeshInstance& inst = slots_.held(dirty[j]);
+        float* rows = &sendRows_[j * 12];
+        std::uint16_t* colors = &sendColors_[j * 12];
         for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 4; ++col) r.rows[row * 4 + col] = m[col][row];
+            for (int col = 0; col < 4; ++col) rows[row * 4 + col] = inst.model[col][row];
         for (int c = 0; c < 4; ++c) {
-            r.color[c] = toHalf(inst.color[c]);
-            r.top[c] = toHalf(inst.top[c]);
-            r.emission[c] = toHalf(inst.emission[c]);
+            colors[c] = toHalf(inst.color[c]);
+            colors[4 + c] = toHalf(inst.top[c]);
+            colors[8 + c] = toHalf(inst.emission[c]);
         }
-        mirrored_[k] = glm::determinant(glm::mat3(m)) < 0;
     }
-    stats_->meshCpuMs += threadCpuMs() - t0;
-    if (records_.empty()) return;
-    const std::size_t bytes = records_.size() * sizeof(InstanceRecord);
-    res_.reserveInstances(bytes);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), records_.data());
-    stats_->uploadBytes += static_cast<long long>(bytes);
-    stats_->meshUploadBytes += static_cast<long long>(bytes);
+    stats_->meshCpuMs += cpuMs + threadCpuMs() - t0;
+    long long bytes = 0;
+    for (std::size_t d = 0; d < dirty.size();) {
+        std::size_t end = d + 1;
+        while (end < dirty.size() && dirty[end] == dirty[end - 1] + 1 &&
+               dirty[end] % GlResources::kRecordsPerRow != 0)
+            ++end;
+        bytes += res_.sendRecords(dirty[d], static_cast<int>(end - d), &sendRows_[d * 12], &sendColors_[d * 12]);
+        d = end;
+    }
+    res_.bindRecords();
+    bytes += res_.sendSlots(slots_.slots(), sentSlots_);
+    stats_->uploadBytes += bytes;
+    stats_->meshUploadBytes += bytes;
 }
 
-void DrawListExecutor::drawInstanced(std::size_t index) {
-    const DrawCmd& c = list_->cmds[index];
-    if (c.count <= 0 || c.mesh < 0 || c.mesh >= kMeshSlots) return;
+std::size_t DrawListExecutor::joinedEnd(std::size_t i) const {
+    const std::vector<DrawCmd>& cmds = list_->cmds;
+    std::size_t j = i + 1;
+    while (j < cmds.size()) {
+        const DrawCmd &a = cmds[j - 1], &b = cmds[j];
+        if (b.kind != a.kind || b.first != a.first + a.count) break;
+        const bool meshes = b.kind == CmdKind::OpaqueMeshes || b.kind == CmdKind::Shadows ||
+                            b.kind == CmdKind::TransparentMeshes;
+        if (meshes ? b.mesh != a.mesh : b.kind != CmdKind::WorldQuads || b.depthTest != a.depthTest) break;
+        ++j;
+    }
+    return j;
+}
+
+void DrawListExecutor::drawInstanced(CmdKind kind, int mesh, int first, int count) {
+    if (count <= 0 || mesh < 0 || mesh >= kMeshSlots) return;
+    const DrawCmd c{kind, mesh, first, count};
     const FrameView& view = list_->view;
     use(res_.instancedProgram);
     const InstancedUniforms& u = res_.instancedU;
@@ -189,12 +222,14 @@ void DrawListExecutor::drawInstanced(std::size_t index) {
     // Where the pass culls back faces, a mirroring placement turns the winding of every
     // face: such instances are drawn with the other winding in front.
     const bool culls = c.kind == CmdKind::OpaqueMeshes || c.kind == CmdKind::TransparentMeshes;
+    const std::vector<std::uint32_t>& slots = slots_.slots();
+    const auto mirrored = [&](int k) { return slots_.mirrors(slots[static_cast<std::size_t>(k)]); };
     const int end = c.first + c.count;
     for (int k = c.first; k < end;) {
         int runEnd = k + 1;
-        const bool mirror = culls && mirrored_[static_cast<std::size_t>(k)];
+        const bool mirror = culls && mirrored(k);
         if (culls)
-            while (runEnd < end && mirrored_[static_cast<std::size_t>(runEnd)] == mirror) ++runEnd;
+            while (runEnd < end && mirrored(runEnd) == mirror) ++runEnd;
         else
             runEnd = end;
         if (mirror) glFrontFace(GL_CCW);
@@ -211,7 +246,12 @@ void DrawListExecutor::drawInstanced(std::size_t index) {
 
 void DrawListExecutor::drawMeshes(std::size_t from, std::size_t to) {
     if (!placed_) {
-        for (std::size_t k = from; k < to; ++k) drawInstanced(k);
+        for (std::size_t k = from; k < to;) {
+            const std::size_t end = std::min(joinedEnd(k), to);
+            const DrawCmd &a = list_->cmds[k], &z = list_->cmds[end - 1];
+            drawInstanced(a.kind, a.mesh, a.first, z.first + z.count - a.first);
+            k = end;
+        }
         return;
     }
     const std::vector<IndexRange>& ranges = placed_->commandRanges();
@@ -265,7 +305,16 @@ void DrawListExecutor::execute(const DrawList& list, int w, int h, RenderStats& 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     stats.uploadBytes += res_.uploadAtlases();
-    stats.uploadBytes += res_.uploadFlat(list);
+    // The instanced path keeps the quads that did not change (the placed path sends a
+    // fresh buffer each frame, as the software rasterizer has always had it). Finding
+    // them counts as the instanced path's own work (with its few GL calls, a bound).
+    if (placed_) {
+        stats.uploadBytes += res_.uploadFlat(list);
+    } else {
+        const double t0 = threadCpuMs();
+        stats.uploadBytes += res_.uploadFlat(list, &sentFlat_);
+        stats.meshCpuMs += threadCpuMs() - t0;
+    }
     if (placed_) beginPlacing(w, h);
     else packInstances();
 
@@ -314,7 +363,14 @@ void DrawListExecutor::execute(const DrawList& list, int w, int h, RenderStats& 
                 break;
             case CmdKind::WorldQuads:
                 glDisable(GL_CULL_FACE);
-                drawFlat(c, view.viewProj, !c.depthTest);
+                if (placed_) {
+                    drawFlat(c, view.viewProj, !c.depthTest);
+                } else {
+                    next = joinedEnd(i);
+                    const DrawCmd& z = list.cmds[next - 1];
+                    drawFlat({c.kind, 0, c.first, z.first + z.count - c.first, c.depthTest}, view.viewProj,
+                             !c.depthTest);
+                }
                 break;
             case CmdKind::Interface:
                 glDisable(GL_CULL_FACE);

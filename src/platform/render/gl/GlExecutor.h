@@ -14,6 +14,7 @@
 #include "platform/render/MeshBatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlResources.h"
+#include "platform/render/gl/InstanceSlots.h"
 
 namespace engine::gl {
 
@@ -45,14 +46,21 @@ private:
     // that the rasterizer's vertex work here overlaps the placing on the workers; then
     // the rest of the frame is placed and sent.
     void drawOpeningWhilePlacing(std::size_t end);
-    // The instanced path: the frame's instance records, sent in one go.
+    // The instanced path: the records that changed since they were last sent, and the
+    // frame's record slots.
     void packInstances();
-    void drawInstanced(std::size_t command);
+    // The instances [first, first + count) of one mesh slot, in one draw per run of
+    // mirrored or unmirrored placements (where the pass culls).
+    void drawInstanced(CmdKind kind, int mesh, int first, int count);
     // The mesh commands [from, to), of one state: on the placed path one call, as their
     // triangles lie one after the other.
     void drawMeshes(std::size_t from, std::size_t to);
     // Flat quads in runs of one look, each through its own shader.
     void drawFlat(const DrawCmd& c, const Mat4& matrix, bool onTop);
+    // The instanced path: the end of the run of commands from i that draw as one: of one
+    // kind (and mesh, or depth test), each starting where the one before it ends. (One
+    // draw keeps their order, as its instances and quads are drawn in order.)
+    std::size_t joinedEnd(std::size_t i) const;
     // The end of the run of commands of one kind from i.
     std::size_t runEnd(std::size_t i) const;
 
@@ -68,8 +76,10 @@ private:
     int unflushed_ = 0;
     int targetSamples_ = -1;  // the bound framebuffer's samples a pixel, -1: not asked yet
     std::size_t sentVertices_ = 0, sentIndices_ = 0;  // placed triangles sent so far
-    std::vector<InstanceRecord> records_;             // one per instance of the list
-    std::vector<bool> mirrored_;                      // the instance's placement mirrors
+    InstanceSlots slots_;                             // the records the GL side holds
+    std::vector<float> sendRows_;                     // the records going out: rows,
+    std::vector<std::uint16_t> sendColors_;           // colours
+    std::vector<std::uint8_t> sentSlots_, sentFlat_;  // what the GL side holds of them
 };
 
 // Fences set after each frame's commands, oldest first. A frame waits for the oldest

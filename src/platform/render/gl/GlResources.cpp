@@ -93,24 +93,51 @@ std::uint16_t toHalf(float v) {
     return static_cast<std::uint16_t>(sign | ((rounded - 0x38000000u) >> 13));
 }
 
-long long GlResources::uploadFlat(const DrawList& list) {
+namespace {
+
+// True when the buffer's storage was made anew (what it held is gone).
+bool reserveBuffer(GLenum target, std::size_t bytes, std::size_t& capacity) {
+    if (bytes <= capacity) return false;
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    return true;
+}
+
+// The changed runs of data into the bound buffer; the bytes sent.
+long long sendRuns(GLenum target, const void* data, std::size_t size, std::vector<std::uint8_t>& kept,
+                   std::size_t chunk, std::vector<ByteRun>& runs) {
+    changedRuns(data, size, kept, chunk, 2, runs);
+    long long sent = 0;
+    for (const ByteRun& r : runs) {
+        glBufferSubData(target, static_cast<GLintptr>(r.offset), static_cast<GLsizeiptr>(r.size),
+                        static_cast<const std::uint8_t*>(data) + r.offset);
+        sent += static_cast<long long>(r.size);
+    }
+    return sent;
+}
+
+}  // namespace
+
+long long GlResources::uploadFlat(const DrawList& list, std::vector<std::uint8_t>* kept) {
     ensureQuadIndices(list.quadCount() + 1);
     if (list.flat.empty()) return 0;
     const auto bytes = static_cast<GLsizeiptr>(list.flat.size() * sizeof(FlatVertex));
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
-    glBufferData(GL_ARRAY_BUFFER, bytes, list.flat.data(), GL_STREAM_DRAW);
-    return bytes;
+    if (!kept) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, list.flat.data(), GL_STREAM_DRAW);
+        flatBytes_ = 0;  // the storage is the frame's own
+        return bytes;
+    }
+    if (reserveBuffer(GL_ARRAY_BUFFER, static_cast<std::size_t>(bytes), flatBytes_)) kept->clear();
+    return sendRuns(GL_ARRAY_BUFFER, list.flat.data(), static_cast<std::size_t>(bytes), *kept, 4 * sizeof(FlatVertex),
+                    runs_);
 }
 
-namespace {
-
-void reserveBuffer(GLenum target, std::size_t bytes, std::size_t& capacity) {
-    if (bytes <= capacity) return;
-    capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+long long GlResources::sendSlots(const std::vector<std::uint32_t>& slots, std::vector<std::uint8_t>& kept) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    if (reserveBuffer(GL_ARRAY_BUFFER, slots.size() * sizeof(std::uint32_t), instanceBytes_)) kept.clear();
+    return sendRuns(GL_ARRAY_BUFFER, slots.data(), slots.size() * sizeof(std::uint32_t), kept, 64, runs_);
 }
-
-}  // namespace
 
 void GlResources::reservePlaced(std::size_t vertexBytes, std::size_t indexBytes) {
     glBindVertexArray(meshVao);
@@ -122,19 +149,61 @@ void GlResources::reservePlaced(std::size_t vertexBytes, std::size_t indexBytes)
 
 void GlResources::pointInstances(std::size_t firstInstance) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    const auto stride = static_cast<GLsizei>(sizeof(InstanceRecord));
-    const std::size_t base = firstInstance * sizeof(InstanceRecord);
-    auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
-    for (GLuint row = 0; row < 3; ++row)
-        glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, rows) + row * 16));
-    glVertexAttribPointer(6, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, color)));
-    glVertexAttribPointer(7, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, top)));
-    glVertexAttribPointer(8, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(InstanceRecord, emission)));
+    glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, sizeof(std::uint32_t),
+                           reinterpret_cast<void*>(firstInstance * sizeof(std::uint32_t)));
 }
 
-void GlResources::reserveInstances(std::size_t bytes) {
+void GlResources::reserveInstances(std::size_t instances) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    reserveBuffer(GL_ARRAY_BUFFER, bytes, instanceBytes_);
+    reserveBuffer(GL_ARRAY_BUFFER, instances * sizeof(std::uint32_t), instanceBytes_);
+}
+
+bool GlResources::reserveRecords(std::size_t slots) {
+    const auto rows = static_cast<int>((slots + kRecordsPerRow - 1) / kRecordsPerRow);
+    if (rows <= recordRows_ && placementTexture_) return false;
+    recordRows_ = std::max({rows, recordRows_ * 2, 4});
+    if (!placementTexture_) {
+        GLuint textures[2];
+        glGenTextures(2, textures);
+        placementTexture_ = textures[0];
+        colorTexture_ = textures[1];
+    }
+    // Read with texelFetch only: nearest, one level.
+    const auto make = [&](GLuint texture, GLenum unit, GLint format, GLenum type) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, kRecordsPerRow * 3, recordRows_, 0, GL_RGBA, type, nullptr);
+    };
+    make(placementTexture_, GL_TEXTURE2, GL_RGBA32F, GL_FLOAT);
+    make(colorTexture_, GL_TEXTURE3, GL_RGBA16F, GL_HALF_FLOAT);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+long long GlResources::sendRecords(std::uint32_t firstSlot, int count, const float* rows, const std::uint16_t* colors) {
+    if (count <= 0) return 0;
+    const auto x = static_cast<GLint>(firstSlot % kRecordsPerRow) * 3;
+    const auto y = static_cast<GLint>(firstSlot / kRecordsPerRow);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, placementTexture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, count * 3, 1, GL_RGBA, GL_FLOAT, rows);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, count * 3, 1, GL_RGBA, GL_HALF_FLOAT, colors);
+    glActiveTexture(GL_TEXTURE0);
+    return static_cast<long long>(count) * (12 * sizeof(float) + 12 * sizeof(std::uint16_t));
+}
+
+void GlResources::bindRecords() {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, placementTexture_);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlResources::destroy() {
@@ -146,8 +215,10 @@ void GlResources::destroy() {
     glDeleteBuffers(7, buffers);
     GLuint vaos[] = {meshVao, instancedVao, flatVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint textures[] = {spriteTexture_, glyphTexture_};
-    glDeleteTextures(2, textures);
+    GLuint textures[] = {spriteTexture_, glyphTexture_, placementTexture_, colorTexture_};
+    glDeleteTextures(4, textures);
+    placementTexture_ = colorTexture_ = 0;
+    recordRows_ = 0;
     meshProgram = instancedProgram = meshVao = instancedVao = flatVao = 0;
     placedVbo = placedIbo = staticVbo_ = staticIbo_ = instanceVbo = flatVbo_ = quadIbo_ = 0;
     lookProgram = {};
@@ -192,7 +263,10 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
         const GLuint p = instancedProgram;
         instancedU = {loc(p, "uViewProj"),   loc(p, "uCamPos"),        loc(p, "uToSun"), loc(p, "uSun"),
                       loc(p, "uAmbientSky"), loc(p, "uAmbientGround"), loc(p, "uRim"),   loc(p, "uFog"),
-                      loc(p, "uFogColor"),   loc(p, "uGradient")};
+                      loc(p, "uFogColor"),   loc(p, "uGradient"),      loc(p, "uPlacements"), loc(p, "uColors")};
+        glUseProgram(p);
+        glUniform1i(instancedU.placements, 2);
+        glUniform1i(instancedU.colors, 3);
     }
     for (int k = 0; k < 3; ++k) {
         if (!lookProgram[k]) continue;
@@ -239,11 +313,10 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
                      meshIndices->data(), GL_STATIC_DRAW);
         glGenBuffers(1, &instanceVbo);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (GLuint a = 3; a <= 8; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        reserveInstances(sizeof(InstanceRecord) * 256);
+        glEnableVertexAttribArray(3);
+        glVertexAttribDivisor(3, 1);
+        reserveInstances(1024);
+        reserveRecords(1024);
     }
 
     glGenBuffers(1, &quadIbo_);
@@ -408,11 +481,16 @@ void GlResources::warmUp() {
     glBindVertexArray(meshVao);
     drawBox();
     if (instancedProgram) {
-        // One instance placed nowhere (all zero), in both states.
-        static const InstanceRecord none{};
+        // One instance placed nowhere (slot 0, all zero), in both states. (The frames
+        // send every slot they use, so this one's record is theirs to overwrite.)
+        static const float noRows[12] = {};
+        static const std::uint16_t noColors[12] = {};
+        sendRecords(0, 1, noRows, noColors);
+        bindRecords();
+        static const std::uint32_t slot = 0;
         glBindVertexArray(instancedVao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(none), &none);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(slot), &slot);
         pointInstances(0);
         glUseProgram(instancedProgram);
         glUniformMatrix4fv(instancedU.viewProj, 1, GL_FALSE, &identity[0][0]);

@@ -1,7 +1,8 @@
 #pragma once
 // What the renderer keeps on the GL side between frames: the programs and their
 // uniforms, the buffers of the meshes (the per-frame placed triangles of the placed
-// path; the static meshes and the per-frame instance records of the instanced path),
+// path; the static meshes, the instance records kept from frame to frame and the
+// per-frame record slots of the instanced path),
 // the quad buffers, the sprite and glyph textures, and the worker thread that draws the
 // common art at start. It holds GL objects only: what goes into the mesh buffers each
 // frame is the executor's (GlExecutor.h).
@@ -18,6 +19,7 @@
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/RenderContent.h"
+#include "platform/render/gl/InstanceSlots.h"
 
 namespace engine::gl {
 
@@ -27,17 +29,8 @@ struct MeshUniforms {
 
 struct InstancedUniforms {
     GLint viewProj = -1, camPos = -1, toSun = -1, sun = -1, ambientSky = -1, ambientGround = -1, rim = -1, fog = -1,
-          fogColor = -1, gradient = -1;
+          fogColor = -1, gradient = -1, placements = -1, colors = -1;
 };
-
-// One instance of the instanced path: the three rows of its placement, then its colour
-// at the bottom and at the top of the mesh and its emission (w: 0 lit, 1 unlit, 2 the
-// sky) as half floats.
-struct InstanceRecord {
-    float rows[12];
-    std::uint16_t color[4], top[4], emission[4];
-};
-static_assert(sizeof(InstanceRecord) == 72);
 
 // The half float nearest to v (round to nearest even; beyond the range: infinity).
 std::uint16_t toHalf(float v);
@@ -74,15 +67,33 @@ public:
     // Sends the atlas pictures drawn since the last upload; returns the bytes sent.
     long long uploadAtlases();
     // Sends the frame's flat quads (with quad indices enough for them); returns the bytes.
-    long long uploadFlat(const DrawList& list);
+    // With kept (the copy of what was sent last, as changedRuns keeps it), the buffer
+    // keeps its storage and only the quads that changed go.
+    long long uploadFlat(const DrawList& list, std::vector<std::uint8_t>* kept = nullptr);
     // Storage of at least these sizes for the placed triangles (bound to meshVao), or
-    // for the instance records: buffers that keep their storage, as a fresh one each
-    // frame would be a fresh allocation for the driver, its pages faulted in again.
+    // for the record slots of that many instances: buffers that keep their storage, as
+    // a fresh one each frame would be a fresh allocation for the driver, its pages
+    // faulted in again.
     void reservePlaced(std::size_t vertexBytes, std::size_t indexBytes);
-    void reserveInstances(std::size_t bytes);
-    // Points the instance attributes of instancedVao (bound) at the record of
-    // firstInstance: GL 3.3 and WebGL2 draw instances from 0 only.
+    void reserveInstances(std::size_t instances);
+    // Record textures with room for at least this many slots; true when they were made
+    // anew (what they held is gone).
+    bool reserveRecords(std::size_t slots);
+    // Sends the frame's record slots (instanceVbo, reserved), only the bytes that changed
+    // against kept.
+    long long sendSlots(const std::vector<std::uint32_t>& slots, std::vector<std::uint8_t>& kept);
+    // Sends the records of count slots from firstSlot, all in one row of the textures.
+    // A record is 72 bytes: the three rows of the instance's placement (12 floats, into
+    // the float texture), then its colour at the bottom and at the top of the mesh and
+    // its emission (w: 0 lit, 1 unlit, 2 the sky) as 12 half floats (into the other).
+    // Returns the bytes sent.
+    long long sendRecords(std::uint32_t firstSlot, int count, const float* rows, const std::uint16_t* colors);
+    // The record textures on texture units 2 and 3.
+    void bindRecords();
+    // Points the slot attribute of instancedVao (bound) at the slot of firstInstance:
+    // GL 3.3 and WebGL2 draw instances from 0 only.
     void pointInstances(std::size_t firstInstance);
+    static constexpr int kRecordsPerRow = 256;  // as the instanced mesh shader reads them
     // The sprite atlas on texture unit 0, the glyph atlas on unit 1.
     void bindFlatTextures();
 
@@ -99,8 +110,8 @@ public:
     GLuint meshVao = 0, flatVao = 0;
     // The placed triangles (meshVao's buffers).
     GLuint placedVbo = 0, placedIbo = 0;
-    // The instanced path's static meshes and instance records (instancedVao; the
-    // records' attributes 3 to 8 are pointed at each command's first instance).
+    // The instanced path's static meshes and the frame's record slots (instancedVao;
+    // the slot attribute 3 is pointed at each draw's first instance).
     GLuint instancedVao = 0, instanceVbo = 0;
     // How finely the rasterizer places triangle corners (at least 4 bits).
     int subpixelBits = 4;
@@ -117,7 +128,10 @@ private:
     std::size_t spritesDrawn_ = 0, glyphsDrawn_ = 0;
     bool firstFrameDrawn_ = false;
 
-    std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0;  // their storage
+    std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0, flatBytes_ = 0;  // their storage
+    std::vector<ByteRun> runs_;
+    GLuint placementTexture_ = 0, colorTexture_ = 0;
+    int recordRows_ = 0;  // rows of kRecordsPerRow records the textures have
     GLuint staticVbo_ = 0, staticIbo_ = 0;
     GLuint flatVbo_ = 0, quadIbo_ = 0;
     int quadIboCapacity_ = 0;

@@ -15,21 +15,19 @@ inline std::string versioned(const char* body, Glsl glsl) {
            body;
 }
 
-// Instanced meshes: the mesh's own vertices (static buffers) and one record per
-// instance: the three rows of its placement, its colour at the bottom and the top of
-// the mesh, and its emission (w: 0 lit, 1 unlit, 2 the sky). The colour is worked out
-// as the placed path's shadeVertex does (gradient over uGradient: lowest height, 1 /
-// span; lighting; fog).
+// Instanced meshes: the mesh's own vertices (static buffers) and, per instance, the
+// slot of its record in two textures that keep the records from frame to frame (256
+// records a row, three texels each): the three rows of its placement (uPlacements), and
+// its colour at the bottom and the top of the mesh and its emission (w: 0 lit, 1 unlit,
+// 2 the sky; uColors, half floats). The colour is worked out as the placed path's
+// shadeVertex does (gradient over uGradient: lowest height, 1 / span; lighting; fog).
 inline const char* kInstancedMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aShade;
-layout(location = 3) in vec4 iRow0;
-layout(location = 4) in vec4 iRow1;
-layout(location = 5) in vec4 iRow2;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iTop;
-layout(location = 8) in vec4 iEmission;
+layout(location = 3) in uint iSlot;
+uniform highp sampler2D uPlacements;
+uniform highp sampler2D uColors;
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uToSun;
@@ -42,6 +40,13 @@ uniform vec3 uFogColor;
 uniform vec2 uGradient;
 out vec4 vColor;
 void main() {
+    ivec2 at = ivec2(int(iSlot % 256u) * 3, int(iSlot / 256u));
+    vec4 iRow0 = texelFetch(uPlacements, at, 0);
+    vec4 iRow1 = texelFetch(uPlacements, at + ivec2(1, 0), 0);
+    vec4 iRow2 = texelFetch(uPlacements, at + ivec2(2, 0), 0);
+    vec4 iColor = texelFetch(uColors, at, 0);
+    vec4 iTop = texelFetch(uColors, at + ivec2(1, 0), 0);
+    vec4 iEmission = texelFetch(uColors, at + ivec2(2, 0), 0);
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
     // Normals through the inverse transpose: each column over its squared length.
