@@ -52,6 +52,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIRect.h"
 #include "app/Autoplay.h"
 #include "core/GameManager.h"
@@ -130,10 +131,7 @@ void gate(Scene& s, const Look& look, float z, const char* left, const char* rig
 }
 
 GameObject& widget(Scene& s, GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
-    GameObject& o = s.createObject(name, &parent);
-    o.setLocalPosition({pos.x, pos.y, 0});
-    o.addComponent<UIRect>(size);
-    return o;
+    return ui::widget(s, name, parent, pos, size);
 }
 
 void buildInterface(Scene& s) {

@@ -36,9 +36,9 @@
 #include "platform/render/X11Window.h"
 #include "platform/store/SimulatedStore.h"
 #include "platform/ui/UISystem.h"
-#include "scene/Art.h"
 #include "scene/GameScene.h"
 #include "scene/ReminderIcons.h"
+#include "scene/art/Icon.h"
 #include "scene/art/InterfaceArt.h"
 
 namespace glasspunch {
@@ -142,7 +142,7 @@ struct DeviceServices {
 // --write-icon: the window's icon as a picture file, for the desktop entry of an install.
 int writeIcon(const std::string& path) {
     constexpr int kSize = 256;
-    const std::vector<std::uint32_t> argb = Art::makeWindowIcon(kSize);
+    const std::vector<std::uint32_t> argb = art::makeWindowIcon(kSize);
     std::vector<std::uint8_t> rgba;
     rgba.reserve(argb.size() * 4);
     for (std::uint32_t p : argb)
@@ -381,7 +381,7 @@ struct PlannedPlace {
 // Gives the (still hidden) window, made at its planned place, its icon and shows it at
 // once; the place is corrected when the real frame is told.
 PlaceWhenFramed placeAndShow(engine::Window& window, const PlannedPlace& plan) {
-    window.setIcon(Art::makeWindowIcon(64), 64, 64);
+    window.setIcon(art::makeWindowIcon(64), 64, 64);
     window.show();
     return plan.place ? PlaceWhenFramed(*plan.place, plan.fitted) : PlaceWhenFramed();
 }

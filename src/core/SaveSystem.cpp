@@ -33,6 +33,7 @@ LaunchState& launchFor(const std::string& path) {
     return gLaunch;
 }
 
+// The names as a warning lists them: "a, b, c".
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;

@@ -11,7 +11,7 @@
 #include "platform/ui/CanvasAnchor.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
-#include "platform/ui/UIRect.h"
+#include "platform/ui/UIBuilder.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -92,30 +92,20 @@ void AdOverlay::onDestroy() {
 
 namespace {
 
-GameObject& widget(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
-                   Vec2 pivot = {0.5f, 0.5f}) {
-    GameObject& o = scene.createObject(name, &parent);
-    o.setLocalPosition({position.x, position.y, 0});
-    o.addComponent<engine::UIRect>(size, pivot);
-    return o;
-}
+using engine::ui::widget;
 
+// The ad's text: bold, with a thin dark outline.
 engine::ScreenText& text(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
                          const std::string& value, float fontSize, Vec4 color = {1, 1, 1, 1}) {
-    auto& t = widget(scene, name, parent, position, size).addComponent<engine::ScreenText>(value, fontSize, color);
-    t.bold = true;
-    t.outlineColor = {0.05f, 0.05f, 0.12f, 0.9f};
-    t.outlineWidth = fontSize * 0.07f;
-    return t;
+    return engine::ui::text(scene, name, parent, position, size, value, fontSize, color, true,
+                            {{0.05f, 0.05f, 0.12f, 0.9f}, 0.07f});
 }
 
 }  // namespace
 
 AdOverlay& buildAdOverlay(engine::Scene& scene) {
-    GameObject& root = scene.createObject("adOverlayCanvas");
-    auto& canvas = root.addComponent<engine::Canvas>();
-    canvas.sortingOrder = 100;
-    canvas.setShown(false);
+    auto& canvas = engine::ui::layer(scene, "adOverlayCanvas", 100, false);
+    GameObject& root = canvas.gameObject();
     auto& overlay = root.addComponent<AdOverlay>();
     overlay.canvas = canvas;
 
@@ -137,14 +127,9 @@ AdOverlay& buildAdOverlay(engine::Scene& scene) {
     overlay.hintText = text(scene, "Hint", poster, {0, -470}, {840, 60}, "", 40, {0.85f, 0.9f, 1.0f, 1});
 
     // Top bar: what this is on the left, the seconds left or the close button on the right.
-    const auto corner = [&](const char* name, Vec2 anchor) -> GameObject& {
-        GameObject& o = scene.createObject(name, &root);
-        o.addComponent<engine::CanvasAnchor>(anchor);
-        return o;
-    };
-    GameObject& topLeft = corner("TopLeft", {-1, 1});
-    GameObject& topRight = corner("TopRight", {1, 1});
-    GameObject& bottom = corner("Bottom", {0, -1});
+    GameObject& topLeft = engine::ui::edge(scene, "TopLeft", root, {-1, 1});
+    GameObject& topRight = engine::ui::edge(scene, "TopRight", root, {1, 1});
+    GameObject& bottom = engine::ui::edge(scene, "Bottom", root, {0, -1});
     GameObject& badge = widget(scene, "AdBadge", topLeft, {-330, 850}, {360, 110});
     badge.addComponent<engine::Image>(engine::Sprite::make("panel"), Vec4{1.0f, 0.80f, 0.20f, 1});
     overlay.titleText = text(scene, "adTitle", badge, {0, 0}, {330, 90}, "Ad", 46, {0.1f, 0.1f, 0.2f, 1});

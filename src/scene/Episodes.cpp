@@ -17,10 +17,13 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextLabel.h"
-#include "scene/Art.h"
-#include "scene/Controllers.h"
 #include "scene/EpisodeInfo.h"
+#include "scene/art/AnimatorControllers.h"
+#include "scene/art/Figure.h"
 #include "scene/art/Gates.h"
+#include "scene/art/Particles.h"
+#include "scene/art/Props.h"
+#include "scene/art/Track.h"
 #include "platform/animation/AnimationCurve.h"
 #include "world/AnimationChangeSC.h"
 #include "world/EnemyTrigger.h"
@@ -300,7 +303,7 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
     info.file = episode.source;
 
     engine::GameObject& road = scene.createObject("Road", &root);
-    Art::makeRoad(road, path, kRoadHalfWidth);
+    art::makeRoad(road, path, kRoadHalfWidth);
 
     engine::GameObject& gates = scene.createObject("Gates", &root);
     const art::GateMaterials gateMaterials = art::makeGateMaterials();
@@ -345,19 +348,19 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
         body.useGravity = false;
         body.mass = kEnemyMass;
         body.drag = kEnemyDrag;
-        enemy.addComponent<engine::Animator>().setController(Controllers::enemy());
+        enemy.addComponent<engine::Animator>().setController(art::makeAnimatorControllerEnemy());
         enemy.addComponent<EnemyTrigger>();
         // Fixed children: the figure (which brings its own blob shadow), a spare slot, and
         // the punch effect on the third child.
-        Art::makeEnemyFigure(scene.createObject("Figure", &enemy));
+        art::makeEnemyFigure(scene.createObject("Figure", &enemy));
         scene.createObject("Shadow", &enemy);
         engine::GameObject& hit = scene.createObject("PunchParticles", &enemy);
         hit.setLocalPosition({0, 1.2f, 0});
-        Art::makePunchParticles(hit.addComponent<engine::ParticleSystem>());
+        art::makePunchParticles(hit.addComponent<engine::ParticleSystem>());
     }
 
     engine::GameObject& props = scene.createObject("Props", &root);
-    const std::vector<engine::ClipPtr> dances = Controllers::dances();
+    const std::vector<engine::ClipPtr> dances = art::makeDanceClips();
     // One swing to each side and back over a loop.
     const engine::AnimationCurve treeRocking({{0, 0}, {0.25f, 1}, {0.5f, 0}, {0.75f, -1}, {1, 0}});
     for (std::size_t i = 0; i < episode.props.size(); ++i) {
@@ -368,12 +371,12 @@ engine::GameObject& buildTemplate(engine::Scene& scene, const Episode& episode, 
         if (p.kind == "dancer") {
             // A dancing character; its AnimationChangeSC picks the dance. Those on the
             // right also slide away from the road and back as they dance.
-            prop.addComponent<engine::Animator>().setController(Controllers::dancer());
+            prop.addComponent<engine::Animator>().setController(art::makeAnimatorControllerDancingGiant());
             prop.setLocalRotation(prop.localRotation() * engine::angleAxis(p.x > 0 ? -90.0f : 90.0f, engine::kUp));
             prop.addComponent<AnimationChangeSC>().danceAnimations = dances;
             if (p.x > 0) prop.addComponent<ObjectSpawnerActive>();
         }
-        Art::makeProp(prop, p.kind);
+        art::makeProp(prop, p.kind);
         if (p.kind == "tree" && prop.childCount() > 0) {
             // Trees rock gently at their foot, each at its own point of the loop.
             auto& rock = prop.child(0).addComponent<LocalRotator>();

@@ -23,13 +23,18 @@
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/UIRect.h"
 #include "scene/AdOverlay.h"
-#include "scene/Art.h"
-#include "scene/Controllers.h"
 #include "scene/EpisodeInfo.h"
 #include "scene/Episodes.h"
 #include "scene/GameSounds.h"
 #include "scene/Interface.h"
+#include "scene/art/AnimatorControllers.h"
+#include "scene/art/Figure.h"
 #include "scene/art/InterfaceArt.h"
+#include "scene/art/Look.h"
+#include "scene/art/Particles.h"
+#include "scene/art/Props.h"
+#include "scene/art/Ring.h"
+#include "scene/art/Skies.h"
 #include "services/ADManager.h"
 #include "services/MobileNotificationAndroid.h"
 #include "services/MobileNotificationIOS.h"
@@ -97,7 +102,7 @@ GameObject& buildGlassPane(Scene& scene) {
     auto& trigger = pane.addComponent<engine::BoxCollider>();
     trigger.isTrigger = true;
     pane.addComponent<engine::Shatter>();
-    Art::makeGlassPane(pane);
+    art::makeGlassPane(pane);
     return pane;
 }
 
@@ -113,16 +118,16 @@ GameObject& buildEndRing(Scene& scene, GameObject& pane) {
     GameObject& dancer = scene.createObject("DancingGiant", &ring);
     dancer.setLocalPosition(kGiantPosition);
     dancer.setLocalEulerAngles({0, 180, 0});
-    dancer.addComponent<engine::Animator>().setController(Controllers::dancer());
-    dancer.addComponent<AnimationChangeSC>().danceAnimations = Controllers::dances();
-    Art::makeDancingGiantFigure(scene.createObject("Figure", &dancer));
+    dancer.addComponent<engine::Animator>().setController(art::makeAnimatorControllerDancingGiant());
+    dancer.addComponent<AnimationChangeSC>().danceAnimations = art::makeDanceClips();
+    art::makeDancingGiantFigure(scene.createObject("Figure", &dancer));
 
     GameObject& giant = scene.createObject("Giant", &ring);
     giant.setLocalPosition(kGiantPosition);
     giant.setLocalEulerAngles({0, 180, 0});
     giant.setActive(false);
     giant.setTag(Tags::giantEnemy);
-    giant.addComponent<engine::Animator>().setController(Controllers::giant());
+    giant.addComponent<engine::Animator>().setController(art::makeAnimatorControllerGiant());
     auto& giantBody = giant.addComponent<engine::Rigidbody>();
     giantBody.useGravity = false;
     giantBody.mass = kGiantMass;
@@ -132,22 +137,22 @@ GameObject& buildEndRing(Scene& scene, GameObject& pane) {
     box.center = {0, 1.9f, 0};
     // Fixed children: the figure, the wind around the falling giant, and the punch
     // effect on the third child.
-    Art::makeGiantFigure(scene.createObject("Figure", &giant));
+    art::makeGiantFigure(scene.createObject("Figure", &giant));
     GameObject& wind = scene.createObject("Wind", &giant);
     wind.setLocalPosition({0, 1.5f, 0});
     auto& windEffect = wind.addComponent<engine::ParticleSystem>();
-    Art::makeWindParticles(windEffect);
+    art::makeWindParticles(windEffect);
     giant.addComponent<GiantEnemy>().windParticle = windEffect;
     GameObject& hit = scene.createObject("PunchParticles", &giant);
     hit.setLocalPosition({0, 2.6f, 0});
-    Art::makePunchParticles(hit.addComponent<engine::ParticleSystem>());
+    art::makePunchParticles(hit.addComponent<engine::ParticleSystem>());
 
     glasses.glassesParent = column;
     glasses.glassTemplate = pane;
-    glasses.glassesMaterials = Art::makeGlassMaterials(kPaneCount);
+    glasses.glassesMaterials = art::makeGlassMaterials(kPaneCount);
     glasses.giantEnemy = giant;
     glasses.danceGiantEnemy = dancer;
-    Art::makeRing(ring);
+    art::makeRing(ring);
     return ring;
 }
 
@@ -236,7 +241,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
 
     for (const char* tag : Tags::all) scene.declareTag(tag);
     engine::RenderSettings& render = engine::RenderSettings::of(scene);
-    Art::makeLighting(render);
+    art::makeLighting(render);
 
     // The managers, each once.
     GameManager& game = manager<GameManager>(scene, "GameManager");
@@ -248,7 +253,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     manager<MobileNotificationIOS>(scene, "MobileNotificationIOS");
     manager<RateUsManager>(scene, "RateUsManager");
 
-    Art::makeBackdrop(scene.createObject("Backdrop"));
+    art::makeBackdrop(scene.createObject("Backdrop"));
 
     // The runner, resting under its parent outside every level instance.
     GameObject& playerParent = scene.createObject("PlayerParent");
@@ -262,14 +267,14 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     auto& steering = runner.addComponent<CharacterController>();
     steering.xMinLimit = -Episodes::kSteeringLimit;
     steering.xMaxLimit = Episodes::kSteeringLimit;
-    runner.addComponent<engine::Animator>().setController(Controllers::runner());
+    runner.addComponent<engine::Animator>().setController(art::makeAnimatorControllerRunner());
     auto& body = runner.addComponent<engine::BoxCollider>();
     body.isTrigger = true;
     body.size = {Episodes::kRunnerWidth, 1.8f, Episodes::kRunnerWidth};
     body.center = {0, 0.9f, 0};
     runner.addComponent<PlayerTrigger>();
     GameObject& figure = scene.createObject("Figure", &runner);
-    Art::makeRunnerFigure(figure);
+    art::makeBareHandedRunnerFigure(figure);
 
     GameObject& punch = scene.createObject("Punch", &runner);
     punch.setLocalPosition({0.36f, 1.05f, 0.42f});
@@ -278,7 +283,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     punchCollider.isTrigger = true;
     punchCollider.radius = 0.2f;
     punchCollider.setEnabled(false);
-    Art::makeFist(punch);
+    art::makeFist(punch);
 
     GameObject& punchLabel = scene.createObject("PunchText", &runner);
     punchLabel.setLocalPosition({0, 2.4f, 0});
@@ -289,7 +294,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     GameObject& gold = scene.createObject("GoldParticles", &runner);
     gold.setLocalPosition({0, 1.3f, 0.6f});
     auto& goldParticle = gold.addComponent<engine::ParticleSystem>();
-    Art::makeGoldParticles(goldParticle);
+    art::makeGoldParticles(goldParticle);
 
     // The camera rig, following the same path as the runner.
     GameObject& rig = scene.createObject("CameraRig");
@@ -340,7 +345,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     game.scalePunch = 1.0f;
     game.splineParent = levels;
     game.goldParticle = goldParticle;
-    game.skyboxList = Art::makeSkies();
+    game.skyboxList = art::makeSkies();
 
     ui.playerParent = playerParent;
 

@@ -11,12 +11,12 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasAnchor.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIBuilder.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/UIRect.h"
 #include "scene/ButtonRow.h"
@@ -50,46 +50,18 @@ const Vec4 kTapPink{0.98f, 0.32f, 0.52f, 1};
 const std::vector<int> kPrices{100, 150, 250, 400, 600, 850, 1150, 1500, 2000, 2600};
 
 // --- widget helpers ------------------------------------------------------------------------
-GameObject& widget(Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
-                   Vec2 pivot = {0.5f, 0.5f}) {
-    GameObject& o = scene.createObject(name, &parent);
-    o.setLocalPosition({position.x, position.y, 0});
-    o.addComponent<engine::UIRect>(size, pivot);
-    return o;
-}
+using engine::ui::edge;
+using engine::ui::image;
+using engine::ui::layer;
+using engine::ui::widget;
 
-engine::Image& image(GameObject& o, const std::string& sprite, Vec4 color = kWhite) {
-    return o.addComponent<engine::Image>(sprite.empty() ? nullptr : engine::Sprite::make(sprite), color);
-}
-
+// The interface's text: bold, outlined in ink.
 engine::ScreenText& label(Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
                           const std::string& text, float fontSize, Vec4 color = kWhite, bool bold = true) {
-    GameObject& o = widget(scene, name, parent, position, size);
-    auto& t = o.addComponent<engine::ScreenText>(text, fontSize, color);
-    t.bold = bold;
-    t.outlineColor = kInk;
-    t.outlineWidth = fontSize * 0.09f;
-    return t;
-}
-
-engine::Canvas& layer(Scene& scene, const std::string& name, int order, bool shown, float groupAlpha = -1) {
-    GameObject& o = scene.createObject(name);
-    auto& canvas = o.addComponent<engine::Canvas>();
-    canvas.sortingOrder = order;
-    canvas.setShown(shown);
-    if (groupAlpha >= 0) o.addComponent<engine::CanvasGroup>().alpha = groupAlpha;
-    return canvas;
+    return engine::ui::text(scene, name, parent, position, size, text, fontSize, color, bold, {kInk, 0.09f});
 }
 
 engine::Button& button(GameObject& o) { return o.addComponent<engine::Button>(); }
-
-// A holder that follows an edge or a corner of the window (see CanvasAnchor); the
-// widgets under it keep their reference positions relative to it.
-GameObject& edge(Scene& scene, const std::string& name, GameObject& layerRoot, Vec2 anchor, bool fill = false) {
-    GameObject& o = scene.createObject(name, &layerRoot);
-    o.addComponent<engine::CanvasAnchor>(anchor, fill);
-    return o;
-}
 
 // A point of the canvas seen `depth` camera units in front of the camera (vertical
 // field of view 60 degrees, portrait 9:16).

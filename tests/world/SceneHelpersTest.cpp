@@ -13,11 +13,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "scene/art/AnimatorControllers.h"
 #include "world/AnimationChangeSC.h"
 #include "world/CameraController.h"
 #include "world/CreateGlasses.h"
 #include "world/LevelGenerate.h"
-#include "scene/Controllers.h"
 #include "world/LocalRotator.h"
 #include "world/MeshRendererOrder.h"
 #include "world/ObjectSpawnerActive.h"
@@ -167,9 +167,9 @@ TEST_F(AnimationChangeTest, EachStartPlaysTheNextDanceAndWrapsAfterTheLast) {
         GameObject& dancer = scene->createObject("Dancer");
         dancer.setActive(false);
         auto& animator = dancer.addComponent<engine::Animator>();
-        animator.setController(Controllers::dancer());
+        animator.setController(art::makeAnimatorControllerDancingGiant());
         auto& change = dancer.addComponent<AnimationChangeSC>();
-        const auto all = Controllers::dances();
+        const auto all = art::makeDanceClips();
         change.danceAnimations = {all[0], all[1], all[2]};
         engine::Log::clearCapture();
         dancer.setActive(true);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/device/Png.h"
-#include "scene/Art.h"
+#include "scene/art/Icon.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc % 2 == 0) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "glasspunch-icon: size %s is not from 16 to 1024\n", argv[i + 1]);
             return 2;
         }
-        const std::vector<std::uint32_t> argb = Art::makeWindowIcon(size);
+        const std::vector<std::uint32_t> argb = art::makeWindowIcon(size);
         std::vector<std::uint8_t> rgba;
         rgba.reserve(argb.size() * 4);
         for (std::uint32_t p : argb)

@@ -11,7 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Sprite.h"
-#include "platform/ui/UIRect.h"
+#include "platform/ui/UIBuilder.h"
 
 namespace engine {
 
@@ -57,19 +57,8 @@ private:
     std::string appName_;
 };
 
-GameObject& widget(Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size) {
-    GameObject& o = scene.createObject(name, &parent);
-    o.setLocalPosition({position.x, position.y, 0});
-    o.addComponent<UIRect>(size);
-    return o;
-}
-
-ScreenText& text(Scene& scene, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
-                 const std::string& value, float fontSize, Vec4 color, bool bold) {
-    auto& t = widget(scene, name, parent, position, size).addComponent<ScreenText>(value, fontSize, color);
-    t.bold = bold;
-    return t;
-}
+using ui::text;
+using ui::widget;
 
 }  // namespace
 

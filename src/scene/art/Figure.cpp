@@ -241,6 +241,21 @@ Figure makeFigure(GameObject& parent, const FigureLook& lookIn) {
 }
 
 Figure makeRunnerFigure(GameObject& parent) { return makeFigure(parent, runnerLook()); }
+
+Figure makeBareHandedRunnerFigure(GameObject& parent) {
+    FigureLook look = runnerLook();
+    look.bigGlove = false;
+    return makeFigure(parent, look);
+}
+
+void makeFist(GameObject& punch) {
+    // A fist-sized glove at power 0: the power scales it up to ten times.
+    makeGlove(punch, 0.55f);
+    // The runner's figure carries the punch at its right wrist, so the glove swings with
+    // the punches while the game scales it with the power.
+    if (GameObject* runner = punch.parent())
+        if (auto* pose = runner->getComponentInChildren<FigureAnimator>()) pose->glove = punch;
+}
 Figure makeEnemyFigure(GameObject& parent) { return makeFigure(parent, enemyLook()); }
 Figure makeGiantFigure(GameObject& parent) { return makeFigure(parent, giantLook()); }
 

@@ -78,6 +78,12 @@ Figure makeFigure(engine::GameObject& parent, const FigureLook& look);
 
 // The runner: friendly, bright blue, a headband and a big red glove on the right hand.
 Figure makeRunnerFigure(engine::GameObject& parent);
+// The runner as the game dresses it: bare hands, for its glove is the punch object's
+// (makeFist).
+Figure makeBareHandedRunnerFigure(engine::GameObject& parent);
+// The fist on the punch object (whose scale shows the punch power: it stays small at 1).
+// When the punch hangs under a dressed runner, the runner carries it at its right wrist.
+void makeFist(engine::GameObject& punch);
 // A runner enemy: red boxer, slightly smaller, angry brows, small gloves, fists up.
 Figure makeEnemyFigure(engine::GameObject& parent);
 // The giant: a purple champion about 3.4 times the runner's size (some 6.9 units),

@@ -79,4 +79,9 @@ void applyRenderLook(engine::RenderSettings& rs) {
     rs.shadowOpacity = 0.30f;
 }
 
+void makeLighting(engine::RenderSettings& settings) {
+    applyRenderLook(settings);
+    settings.defaultShadowGroundHeight = 0.0f;
+}
+
 }  // namespace art

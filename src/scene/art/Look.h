@@ -49,5 +49,7 @@ engine::GameObject& node(engine::GameObject& parent, const std::string& name, Ve
 // Light, shade and fog that suit the bright, soft look of the art. Leaves the sky and
 // the camera alone.
 void applyRenderLook(engine::RenderSettings& settings);
+// The scene's light: that look, with the blob shadows on the ground at height 0.
+void makeLighting(engine::RenderSettings& settings);
 
 }  // namespace art

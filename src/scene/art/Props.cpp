@@ -249,4 +249,13 @@ void makeProp(GameObject& prop, const std::string& kind) {
     else engine::Log::warning("Prop '" + prop.name + "': unknown kind '" + kind + "'");
 }
 
+void makeBackdrop(GameObject& parent) {
+    for (int i = 0; i < 8; ++i) {
+        const float side = (i % 2) ? 1.0f : -1.0f;
+        makeCloud(parent, {side * (28.0f + 9.0f * static_cast<float>(i % 3)), 26.0f + 4.0f * static_cast<float>(i % 4),
+                           40.0f + 60.0f * static_cast<float>(i)},
+                  9.0f, static_cast<std::uint32_t>(i + 1));
+    }
+}
+
 }  // namespace art

@@ -22,6 +22,9 @@ engine::GameObject& makeRock(engine::GameObject& parent, engine::Vec3 position, 
 // A soft white cloud of puffs, about `size` long, drifting gently.
 engine::GameObject& makeCloud(engine::GameObject& parent, engine::Vec3 position, float size = 8.0f,
                               std::uint32_t seed = 1);
+// Far scenery around the tracks: a few clouds drifting high on both sides (the road
+// brings its own islands and sea).
+void makeBackdrop(engine::GameObject& parent);
 // Two poles and a cloth across them with a word on it, facing -z (toward a runner
 // coming along +z); `width` between the poles, cloth bottom at `clearance`.
 engine::GameObject& makeBanner(engine::GameObject& parent, engine::Vec3 position, float width,

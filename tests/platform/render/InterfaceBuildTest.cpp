@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIRect.h"
 #include "support/CapturedLog.h"
 
@@ -38,10 +39,7 @@ protected:
         return o;
     }
     GameObject& widget(GameObject& parent, Vec2 at, Vec2 size) {
-        GameObject& o = scene.createObject("widget", &parent);
-        o.setLocalPosition({at.x, at.y, 0});
-        o.addComponent<UIRect>(size);
-        return o;
+        return ui::widget(scene, "widget", parent, at, size);
     }
     // Plain (spriteless) image: one quad of its colour.
     Image& plain(GameObject& parent, Vec4 colour, Vec2 at = {0, 0}, Vec2 size = {100, 100}) {

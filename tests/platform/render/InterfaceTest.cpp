@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIRect.h"
 
 using namespace engine;
@@ -34,10 +35,7 @@ protected:
     }
     // A widget centred at a canvas point (origin at the centre, y up).
     GameObject& widget(Vec2 at, Vec2 size, GameObject* parent = nullptr) {
-        GameObject& o = scene.createObject("widget", parent ? parent : layer);
-        o.setLocalPosition({at.x, at.y, 0});
-        o.addComponent<UIRect>(size);
-        return o;
+        return ui::widget(scene, "widget", parent ? *parent : *layer, at, size);
     }
     Picture draw() {
         scene.frame(1.0f / 60);

@@ -11,6 +11,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "support/SteppedScene.h"
@@ -24,10 +25,7 @@ protected:
     }
     engine::GameObject& widget(const std::string& name, engine::GameObject& parent, engine::Vec2 pos,
                                engine::Vec2 size = {200, 100}) {
-        auto& o = scene.createObject(name, &parent);
-        o.setLocalPosition({pos.x, pos.y, 0});
-        o.addComponent<engine::UIRect>(size);
-        return o;
+        return engine::ui::widget(scene, name, parent, pos, size);
     }
     // A button that counts its clicks.
     engine::Button& button(const std::string& name, engine::GameObject& parent, engine::Vec2 pos,
