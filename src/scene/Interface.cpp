@@ -468,8 +468,11 @@ void buildFailed(Scene& scene, Built& b) {
     image(dim, "", {0.06f, 0.05f, 0.16f, 0.62f}).raycastTarget = true;
     label(scene, "Title", root, {0, 330}, {960, 160}, "LEVEL FAILED", 118, {1.0f, 0.42f, 0.40f, 1});
     label(scene, "Subtitle", root, {0, 200}, {900, 80}, "Your punch ran out!", 56, kWhite, false);
+    // The button keeps to the bottom of the screen, below the fallen runner and its power
+    // label, whatever the window's shape.
+    GameObject& bottom = edge(scene, "Bottom", root, {0, -1});
     GameObject& restart =
-        captionButton(scene, "restartButton", root, {0, -160}, {600, 200}, kRetryOrange, "TRY AGAIN", 92);
+        captionButton(scene, "restartButton", bottom, {0, -700}, {600, 200}, kRetryOrange, "TRY AGAIN", 92);
     engine::Button& restartButton = *restart.getComponent<engine::Button>();
     restartButton.addListener([u = b.uiRef] {
         if (u) u->RestartButton();
