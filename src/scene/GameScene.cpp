@@ -1,6 +1,7 @@
 #include "scene/GameScene.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -155,48 +156,82 @@ GameObject& buildEndRing(Scene& scene, GameObject& pane) {
     return ring;
 }
 
-// The sound manager with its thirteen sources, one child each, wired before the manager
-// is created (it lists its sources then). The music loops and starts with the scene.
-SoundManager& buildSoundManager(Scene& scene) {
+// The scene's clips; without a sound device the sources only keep time: they get the
+// clips' lengths, not their samples.
+glasspunch::GameSounds gameSounds() {
     glasspunch::GameSounds sounds = glasspunch::GameSounds::build();
-    // Without a sound device the sources only keep time: they get the clips' lengths,
-    // not their samples.
     if (!engine::Audio::backend().playsSamples())
         for (engine::AudioClipPtr* clip :
              {&sounds.buttonClick, &sounds.gameEndSound, &sounds.blueSound, &sounds.redSound, &sounds.levelUpSound,
               &sounds.inRingSound, &sounds.punchSound, &sounds.glassCrash, &sounds.clickSound, &sounds.floorSound,
               &sounds.UUUSound, &sounds.coinSound, &sounds.gameInMusic})
             *clip = engine::AudioClip::timingOnly(**clip);
+    return sounds;
+}
+
+// The manager's sources with their clips and volumes, in SoundManager order.
+struct SourceSetting {
+    engine::Ref<engine::AudioSource> SoundManager::*source;
+    engine::AudioClipPtr glasspunch::GameSounds::*clip;
+    const char* name;
+    float volume;
+};
+constexpr SourceSetting kSources[] = {
+    {&SoundManager::buttonClick, &glasspunch::GameSounds::buttonClick, "buttonClick", 0.8f},
+    {&SoundManager::gameEndSound, &glasspunch::GameSounds::gameEndSound, "gameEndSound", 0.9f},
+    {&SoundManager::blueSound, &glasspunch::GameSounds::blueSound, "blueSound", 0.8f},
+    {&SoundManager::redSound, &glasspunch::GameSounds::redSound, "redSound", 0.8f},
+    {&SoundManager::levelUpSound, &glasspunch::GameSounds::levelUpSound, "levelUpSound", 0.9f},
+    {&SoundManager::inRingSound, &glasspunch::GameSounds::inRingSound, "inRingSound", 0.9f},
+    {&SoundManager::punchSound, &glasspunch::GameSounds::punchSound, "punchSound", 1.0f},
+    {&SoundManager::glassCrash, &glasspunch::GameSounds::glassCrash, "glassCrash", 0.9f},
+    {&SoundManager::clickSound, &glasspunch::GameSounds::clickSound, "clickSound", 0.7f},
+    {&SoundManager::floorSound, &glasspunch::GameSounds::floorSound, "floorSound", 1.0f},
+    {&SoundManager::UUUSound, &glasspunch::GameSounds::UUUSound, "UUUSound", 0.8f},
+    {&SoundManager::coinSound, &glasspunch::GameSounds::coinSound, "coinSound", 0.6f},
+    {&SoundManager::gameInMusic, &glasspunch::GameSounds::gameInMusic, "gameInMusic", 0.45f},
+};
+
+// The sound manager with its thirteen sources, one child each, wired before the manager
+// is created (it lists its sources then). The music loops and starts with the scene
+// (with soundsLater: once it has its clip).
+SoundManager& buildSoundManager(Scene& scene, bool soundsLater) {
+    std::optional<glasspunch::GameSounds> sounds;
+    if (!soundsLater) sounds = gameSounds();
     GameObject& object = scene.createObject("SoundManager");
     object.setActive(false);
     auto& manager = object.addComponent<SoundManager>();
-    auto source = [&](const char* name, const engine::AudioClipPtr& clip, float volume) {
-        engine::Audio::backend().preload(clip);
-        auto& audio = scene.createObject(name, &object).addComponent<engine::AudioSource>();
-        audio.clip = clip;
-        audio.volume = volume;
-        return engine::Ref<engine::AudioSource>(audio);
-    };
-    manager.buttonClick = source("buttonClick", sounds.buttonClick, 0.8f);
-    manager.gameEndSound = source("gameEndSound", sounds.gameEndSound, 0.9f);
-    manager.blueSound = source("blueSound", sounds.blueSound, 0.8f);
-    manager.redSound = source("redSound", sounds.redSound, 0.8f);
-    manager.levelUpSound = source("levelUpSound", sounds.levelUpSound, 0.9f);
-    manager.inRingSound = source("inRingSound", sounds.inRingSound, 0.9f);
-    manager.punchSound = source("punchSound", sounds.punchSound, 1.0f);
-    manager.glassCrash = source("glassCrash", sounds.glassCrash, 0.9f);
-    manager.clickSound = source("clickSound", sounds.clickSound, 0.7f);
-    manager.floorSound = source("floorSound", sounds.floorSound, 1.0f);
-    manager.UUUSound = source("UUUSound", sounds.UUUSound, 0.8f);
-    manager.coinSound = source("coinSound", sounds.coinSound, 0.6f);
-    manager.gameInMusic = source("gameInMusic", sounds.gameInMusic, 0.45f);
+    for (const SourceSetting& s : kSources) {
+        auto& audio = scene.createObject(s.name, &object).addComponent<engine::AudioSource>();
+        if (sounds) {
+            audio.clip = (*sounds).*s.clip;
+            engine::Audio::backend().preload(audio.clip);
+        }
+        audio.volume = s.volume;
+        manager.*s.source = engine::Ref<engine::AudioSource>(audio);
+    }
     manager.gameInMusic->loop = true;
-    manager.gameInMusic->playOnAwake = true;
+    manager.gameInMusic->playOnAwake = sounds.has_value();
     object.setActive(true);
     return manager;
 }
 
 }  // namespace
+
+void addGameSounds(Scene& scene) {
+    SoundManager* manager = scene.findFirst<SoundManager>();
+    if (!manager || !manager->gameInMusic || manager->gameInMusic->clip) return;
+    const glasspunch::GameSounds sounds = gameSounds();
+    for (const SourceSetting& s : kSources) {
+        const engine::Ref<engine::AudioSource>& source = manager->*s.source;
+        if (!source) continue;
+        source->clip = sounds.*s.clip;
+        engine::Audio::backend().preload(source->clip);
+    }
+    engine::AudioSource& music = *manager->gameInMusic;
+    music.playOnAwake = true;
+    if (music.isActiveAndEnabled()) music.play();
+}
 
 void buildGameScene(Scene& scene, const GameConfig& config) {
     registerGameArt();
@@ -212,7 +247,7 @@ void buildGameScene(Scene& scene, const GameConfig& config) {
     GameManager& game = manager<GameManager>(scene, "GameManager");
     UIManager& ui = manager<UIManager>(scene, "UIManager");
     manager<AnimationManager>(scene, "AnimationManager");
-    buildSoundManager(scene);
+    buildSoundManager(scene, config.soundsLater);
     manager<ADManager>(scene, "ADManager");
     MobileNotificationAndroid& reminders = manager<MobileNotificationAndroid>(scene, "MobileNotificationAndroid");
     manager<MobileNotificationIOS>(scene, "MobileNotificationIOS");

@@ -11,6 +11,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/device/PersistentData.h"
+#include "support/CapturedLog.h"
 #include "support/RunFixture.h"
 #include "scene/GameSounds.h"
 
@@ -73,6 +74,43 @@ TEST_F(SoundTest, TheThirteenSourcesAreListedAndTheMusicPlaysFromTheStart) {
     EXPECT_EQ(s.allMusic[0], s.gameInMusic);
     EXPECT_TRUE(s.gameInMusic->loop);
     EXPECT_TRUE(s.gameInMusic->isAudible()) << "the music starts by itself";
+}
+
+// A page builds the scene without its sounds and adds them after the first frame: the
+// sources then hold what a scene built with them holds, and the music starts then.
+TEST_F(SoundTest, SoundsAddedAfterTheFirstFrameAreTheSameAndStartTheMusic) {
+    testsupport::CapturedLog log;
+    scene = std::make_unique<engine::Scene>(42);
+    GameConfig later = config();
+    later.soundsLater = true;
+    buildGameScene(*scene, later);
+    frames(1);
+    SoundManager& s = sounds();
+    EXPECT_FALSE(s.gameInMusic->isPlaying());
+    EXPECT_EQ(s.gameInMusic->playCount(), 0);
+
+    addGameSounds(*scene);
+    const auto clips = glasspunch::GameSounds::build().all();
+    ASSERT_EQ(s.allSounds.size() + 1, clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(clips[i].first);
+        const engine::Ref<engine::AudioSource>& source = i < 12 ? s.allSounds[i] : s.gameInMusic;
+        ASSERT_TRUE(source->clip);
+        EXPECT_EQ(source->clip->name(), clips[i].second->name());
+        EXPECT_EQ(source->clip->sampleCount(), clips[i].second->sampleCount());
+        EXPECT_FALSE(i < 12 && source->isPlaying());
+    }
+    EXPECT_TRUE(s.gameInMusic->isAudible());
+    EXPECT_EQ(s.gameInMusic->playCount(), 1);
+
+    // A second call, or one on a scene that had its sounds, changes nothing.
+    const engine::AudioClipPtr music = s.gameInMusic->clip;
+    addGameSounds(*scene);
+    EXPECT_EQ(s.gameInMusic->clip, music);
+    EXPECT_EQ(s.gameInMusic->playCount(), 1);
+    frames(2);
+    EXPECT_TRUE(s.gameInMusic->isAudible());
+    EXPECT_FALSE(log.contains("has no clip")) << "no source was played without its clip";
 }
 
 TEST_F(SoundTest, EachOperationPlaysItsOwnSource) {

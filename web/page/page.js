@@ -20,6 +20,29 @@
 (function () {
   const DATA = '/data';
   let storage = 'indexeddb';
+
+  // The tab's lock and the data folder's database are asked for as the page starts, not
+  // once the runtime is up, so both are ready by then (the wasm compiles meanwhile).
+  const early = {lock: navigator.locks && navigator.locks.request ? 'asking' : 'none', onLock: null, db: null};
+  if (early.lock === 'asking') {
+    navigator.locks.request('glasspunch-game', {ifAvailable: true}, (lock) => {
+      early.lock = lock ? 'held' : 'refused';
+      if (early.onLock) early.onLock();
+      return lock ? new Promise(() => {}) : undefined;  // held for as long as the page lives
+    });
+  }
+  try {
+    // The database IDBFS opens for the mount point (emscripten's library_idbfs.js: its
+    // version and store), handed to it in mountData when the versions agree.
+    const req = indexedDB.open(DATA, 21);
+    req.onupgradeneeded = (e) => {
+      const db = e.target.result;
+      const store = db.objectStoreNames.contains('FILE_DATA') ? e.target.transaction.objectStore('FILE_DATA')
+        : db.createObjectStore('FILE_DATA');
+      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', {unique: false});
+    };
+    req.onsuccess = () => { early.db = req.result; };
+  } catch (e) { /* no IndexedDB: mountData says so */ }
   let flushing = false;
   let flushAgain = false;
   let flushWaiters = [];
@@ -102,6 +125,8 @@
       keepNothing(String(e));
       return;
     }
+    if (early.db && early.db.version === Module.IDBFS.DB_VERSION && !Module.IDBFS.dbs[DATA]) Module.IDBFS.dbs[DATA] = early.db;
+    else if (early.db) early.db.close();
     Module.addRunDependency('gp-data');
     FS.syncfs(true, (err) => {
       if (err) keepNothing(err && err.message ? err.message : String(err));
@@ -122,15 +147,13 @@
       if (loading) loading.hidden = true;
     };
     Module.addRunDependency('gp-tab');
-    if (navigator.locks && navigator.locks.request) {
-      navigator.locks.request('glasspunch-game', {ifAvailable: true}, (lock) => {
-        if (!lock) {
-          refuse();
-          return undefined;
-        }
-        Module.removeRunDependency('gp-tab');
-        return new Promise(() => {});  // held for as long as the page lives
-      });
+    if (early.lock !== 'none') {
+      const answered = () => {
+        if (early.lock === 'refused') refuse();
+        else Module.removeRunDependency('gp-tab');
+      };
+      if (early.lock === 'asking') early.onLock = answered;
+      else answered();
       return;
     }
     // Without Web Locks (a page not served securely): a beat in localStorage.

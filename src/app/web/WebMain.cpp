@@ -102,6 +102,14 @@ void frame(void*) {
     }
 }
 
+void addSounds(void*) {
+    try {
+        addGameSounds(*gGame->scene);
+    } catch (const std::exception& e) {
+        notice(std::string("The game's sounds could not be made: ") + e.what());
+    }
+}
+
 void playFrame(WebGame& g) {
     engine::Scene& scene = *g.scene;
     g.window->pollEvents(scene.input());
@@ -125,9 +133,11 @@ void playFrame(WebGame& g) {
     }
     if (g.window->canDraw()) g.renderer->render(scene, g.window->drawableWidth(), g.window->drawableHeight());
     g.window->present();
-    // What the first frame does not need waits for the second: the reminders' icons
-    // are read only once a reminder is set.
-    if (++g.framesShown == 2) writeReminderIcons(engine::persistentDataPath());
+    // What the first frame does not need waits: the sounds are made right after it (a
+    // page holds its sound until the first touch anyway), the reminders' icons, read
+    // only once a reminder is set, in the second.
+    if (++g.framesShown == 1) emscripten_async_call(addSounds, nullptr, 0);
+    if (g.framesShown == 2) writeReminderIcons(engine::persistentDataPath());
 }
 
 int start(const char* query) {
@@ -187,6 +197,7 @@ int start(const char* query) {
     GameConfig config;
     config.assetsFolder = kAssets;
     config.headless = false;
+    config.soundsLater = true;
     try {
         buildGameScene(*game->scene, config);
     } catch (const std::exception& e) {

@@ -119,7 +119,11 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, std::
         r->impl_->resources.finishArt();
         return fail(why);
     }
+#ifndef __EMSCRIPTEN__
+    // A page compiles and links its shaders when they are built (WebGL checks them
+    // then); drawing them once more before the first frame only holds that frame back.
     r->impl_->resources.warmUp();
+#endif
     return r;
 }
 

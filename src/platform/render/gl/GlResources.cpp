@@ -359,10 +359,17 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Storage now, so the shaders warm up with the textures they will sample, cleared
-    // to zero; the atlases then send only what they draw.
+    // to zero; the atlases then send only what they draw. WebGL hands out every new
+    // texture cleared to zero already.
+#ifdef __EMSCRIPTEN__
+    constexpr bool kClearedAlready = true;
+#else
+    constexpr bool kClearedAlready = false;
+#endif
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kSpriteAtlasWidth) * 4 * 16, 0);
     auto clearLevel = [&](int level, int width, int height, GLenum format, int bytesPerPixel) {
+        if (kClearedAlready) return;
         const int rows = static_cast<int>(zeros.size()) / (width * bytesPerPixel);
         for (int y = 0; y < height; y += rows)
             glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, width, std::min(rows, height - y), format, GL_UNSIGNED_BYTE,
