@@ -134,8 +134,10 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     for (int s = 0; s < pieceCount; ++s) {
         Piece& piece = pieces_[static_cast<std::size_t>(s)];
         const std::size_t n = piece.endItem - piece.firstItem;
-        bool same = sameFrameView && piece.placed && piece.inputs.size() == n;
+        const bool comparable = sameFrameView && piece.placed && piece.inputs.size() == n && piece.spans.size() == n;
+        bool same = comparable;
         piece.inputs.resize(n);
+        piece.reuse.assign(n, 0);
         for (std::size_t k = 0; k < n; ++k) {
             const Item& it = items_[piece.firstItem + k];
             const Command& c = commands_[static_cast<std::size_t>(it.command)];
@@ -146,7 +148,8 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
             input.gradientScale = c.gradientScale;
             input.cull = c.cull;
             input.instance = list.instances[static_cast<std::size_t>(it.instance)];
-            if (same && !sameInput(input, piece.inputs[k])) same = false;
+            if (comparable && sameInput(input, piece.inputs[k])) piece.reuse[k] = 1;
+            else same = false;
             piece.inputs[k] = input;
         }
         piece.placed = same;
@@ -282,19 +285,42 @@ void MeshBatch::placePieces(int thread) {
 }
 
 void MeshBatch::placePiece(Piece& piece, std::vector<VertexState>& state) {
+    // Instances that did not change since the frame before are copied from what they
+    // placed then (the same triangles), the others placed again.
+    std::swap(piece.vertices, piece.oldVertices);
+    std::swap(piece.indices, piece.oldIndices);
+    std::swap(piece.spans, piece.oldSpans);
+    const std::uint32_t oldBase = piece.base;
     piece.base = 0;
     piece.placed = true;
     piece.vertices.clear();
     piece.indices.clear();
     piece.parts.clear();
+    piece.spans.clear();
     if (state.size() != meshVertices_.size()) state.assign(meshVertices_.size(), VertexState{});
     const DrawList& list = *list_;
     for (std::size_t i = piece.firstItem; i < piece.endItem; ++i) {
         const Item& item = items_[i];
         const Command& c = commands_[static_cast<std::size_t>(item.command)];
+        const std::size_t k = i - piece.firstItem;
         const std::size_t before = piece.indices.size();
-        place(piece, state, list.instances[static_cast<std::size_t>(item.instance)], *c.range, c.gradientMin,
-              c.gradientScale, c.cull, list.view.camPos, list.view.viewProj);
+        Piece::Span span;
+        span.firstVertex = static_cast<std::uint32_t>(piece.vertices.size());
+        span.firstIndex = static_cast<std::uint32_t>(before);
+        if (piece.reuse[k] && k < piece.oldSpans.size()) {
+            const Piece::Span& old = piece.oldSpans[k];
+            piece.vertices.insert(piece.vertices.end(), piece.oldVertices.begin() + old.firstVertex,
+                                  piece.oldVertices.begin() + old.firstVertex + old.vertexCount);
+            const std::uint32_t shift = span.firstVertex - old.firstVertex - oldBase;  // wraps back when smaller
+            for (std::uint32_t n = 0; n < old.indexCount; ++n)
+                piece.indices.push_back(piece.oldIndices[old.firstIndex + n] + shift);
+        } else {
+            place(piece, state, list.instances[static_cast<std::size_t>(item.instance)], *c.range, c.gradientMin,
+                  c.gradientScale, c.cull, list.view.camPos, list.view.viewProj);
+        }
+        span.vertexCount = static_cast<std::uint32_t>(piece.vertices.size()) - span.firstVertex;
+        span.indexCount = static_cast<std::uint32_t>(piece.indices.size() - before);
+        piece.spans.push_back(span);
         const int added = static_cast<int>(piece.indices.size() - before);
         if (!piece.parts.empty() && piece.parts.back().first == item.command) piece.parts.back().second += added;
         else piece.parts.emplace_back(item.command, added);

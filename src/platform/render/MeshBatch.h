@@ -141,6 +141,16 @@ private:
         std::vector<std::uint32_t> indices;
         std::vector<std::pair<int, int>> parts;  // (command, indices) in order
         std::vector<Input> inputs;                // what it was placed from
+        // Per item: where its triangles are in vertices and indices, and whether they
+        // can be copied from there (its input is the same as the frame before).
+        struct Span {
+            std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        };
+        std::vector<Span> spans;
+        std::vector<char> reuse;
+        std::vector<WorldVertex> oldVertices;  // the frame before's, while placing
+        std::vector<std::uint32_t> oldIndices;
+        std::vector<Span> oldSpans;
         std::uint32_t base = 0;                   // added to its indices when handed over
         bool placed = false;                      // vertices and indices match inputs
         bool done = false;                        // placed this frame (under the mutex)
