@@ -8,7 +8,10 @@
 // vertex for the rasterizer to fetch and hand on), keeps only the triangles that face
 // the camera where the pass culls back faces, and draws a run of commands of one state
 // with a single call. The placing is shared out in pieces, handed back in drawing
-// order, so the GL side can draw the first ones while the rest are placed.
+// order, so the GL side can draw the first ones while the rest are placed. What an
+// instance places depends only on its record, the camera, the lighting and the target:
+// an instance unchanged since the frame before is not placed again (its piece is handed
+// over as it was, or its triangles copied into its piece), which is most of a still menu.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
