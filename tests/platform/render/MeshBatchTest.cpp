@@ -256,6 +256,7 @@ TEST_F(MeshBatchTest, AFrameLikeTheLastKeepsThePiecesWhoseInstancesAndViewStayed
             list.instances.push_back(inst);
         }
     }
+    list.view.ambientSky = list.view.ambientGround = Vec3(0.6f);  // so that colours show
     const Vec3 away(0, 0, -50);  // behind the camera: its triangles go
     struct Frame {
         const char* change;
