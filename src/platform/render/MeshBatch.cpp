@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -108,16 +110,81 @@ void MeshBatch::begin(const DrawList& list, float skySoftness, int width, int he
     }
     merged_ = 0;
     placedAt_ = 0;
+
+    // A piece whose instances, view and target are the same as the frame before places
+    // the same triangles: it is kept (a still menu places nothing). Only the others are
+    // placed, and the workers are woken only when more than one is left.
+    ViewKey view;
+    view.viewProj = list.view.viewProj;
+    view.camPos = list.view.camPos;
+    view.toSun = list.view.toSun;
+    view.sun = list.view.sun;
+    view.ambientSky = list.view.ambientSky;
+    view.ambientGround = list.view.ambientGround;
+    view.rim = list.view.rim;
+    view.fog = list.view.fog;
+    view.fogColor = list.view.fogColor;
+    view.viewport = viewport_;
+    view.snapMargin = snapMargin_;
+    view.pixelCull = pixelCull_;
+    const bool sameFrameView = sameView(view, lastView_);
+    lastView_ = view;
+    todo_.clear();
+    keptPieces_ = 0;
+    for (int s = 0; s < pieceCount; ++s) {
+        Piece& piece = pieces_[static_cast<std::size_t>(s)];
+        const std::size_t n = piece.endItem - piece.firstItem;
+        const bool comparable = sameFrameView && piece.placed && piece.inputs.size() == n && piece.spans.size() == n;
+        bool same = comparable;
+        piece.inputs.resize(n);
+        piece.reuse.assign(n, 0);
+        for (std::size_t k = 0; k < n; ++k) {
+            const Item& it = items_[piece.firstItem + k];
+            const Command& c = commands_[static_cast<std::size_t>(it.command)];
+            Input input;
+            input.command = it.command;
+            input.range = c.range;
+            input.gradientMin = c.gradientMin;
+            input.gradientScale = c.gradientScale;
+            input.cull = c.cull;
+            input.instance = list.instances[static_cast<std::size_t>(it.instance)];
+            if (comparable && sameInput(input, piece.inputs[k])) piece.reuse[k] = 1;
+            else same = false;
+            piece.inputs[k] = input;
+        }
+        piece.placed = same;
+        if (same) {
+            piece.done = true;
+            ++keptPieces_;
+        } else {
+            todo_.push_back(s);
+        }
+    }
+    const int todo = static_cast<int>(todo_.size());
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pieceCount_ = pieceCount;
+        todoCount_ = todo;
         nextPiece_ = 0;
-        if (pieceCount > 1) {
+        if (todo > 1) {
             ++generation_;
             startWorkers();
         }
     }
-    if (pieceCount > 1) wake_.notify_one();
+    if (todo > 1) wake_.notify_one();
+}
+
+bool MeshBatch::sameInput(const Input& a, const Input& b) {
+    return a.command == b.command && a.range == b.range && a.gradientMin == b.gradientMin && a.gradientScale == b.gradientScale &&
+           a.cull == b.cull && std::memcmp(&a.instance, &b.instance, offsetof(MeshInstance, key)) == 0;
+}
+
+bool MeshBatch::sameView(const ViewKey& a, const ViewKey& b) {
+    const auto eq = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+    return eq(a.viewProj, b.viewProj) && eq(a.camPos, b.camPos) && eq(a.toSun, b.toSun) && eq(a.sun, b.sun) &&
+           eq(a.ambientSky, b.ambientSky) && eq(a.ambientGround, b.ambientGround) && eq(a.rim, b.rim) &&
+           eq(a.fog, b.fog) && eq(a.fogColor, b.fogColor) && eq(a.viewport, b.viewport) &&
+           a.snapMargin == b.snapMargin && a.pixelCull == b.pixelCull;
 }
 
 bool MeshBatch::nextReady() {
@@ -133,8 +200,8 @@ int MeshBatch::next(int commandLimit) {
             // Until it is placed: place the next piece no thread has taken, or wait.
             std::unique_lock<std::mutex> lock(mutex_);
             while (!piece.done) {
-                if (nextPiece_ < pieceCount_) {
-                    Piece& other = pieces_[static_cast<std::size_t>(nextPiece_++)];
+                if (nextPiece_ < todoCount_) {
+                    Piece& other = pieces_[static_cast<std::size_t>(todo_[static_cast<std::size_t>(nextPiece_++)])];
                     lock.unlock();
                     placePiece(other, states_[0]);
                     lock.lock();
@@ -144,10 +211,13 @@ int MeshBatch::next(int commandLimit) {
                 }
             }
         }
-        // After the pieces before it.
-        if (handedVertices_ > 0) {
-            const auto base = static_cast<std::uint32_t>(handedVertices_);
-            for (std::uint32_t& index : piece.indices) index += base;
+        // After the pieces before it (a kept piece is counted on from where it was
+        // handed over last).
+        const auto base = static_cast<std::uint32_t>(handedVertices_);
+        if (base != piece.base) {
+            const std::uint32_t shift = base - piece.base;  // wraps back when smaller
+            for (std::uint32_t& index : piece.indices) index += shift;
+            piece.base = base;
         }
         handedVertices_ += piece.vertices.size();
         last_ = &piece;
@@ -202,9 +272,9 @@ void MeshBatch::placePieces(int thread) {
         bool more = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (nextPiece_ >= pieceCount_) return;
-            piece = nextPiece_++;
-            more = nextPiece_ < pieceCount_;
+            if (nextPiece_ >= todoCount_) return;
+            piece = todo_[static_cast<std::size_t>(nextPiece_++)];
+            more = nextPiece_ < todoCount_;
         }
         if (more) wake_.notify_one();
         placePiece(pieces_[static_cast<std::size_t>(piece)], states_[static_cast<std::size_t>(thread)]);
@@ -215,17 +285,42 @@ void MeshBatch::placePieces(int thread) {
 }
 
 void MeshBatch::placePiece(Piece& piece, std::vector<VertexState>& state) {
+    // Instances that did not change since the frame before are copied from what they
+    // placed then (the same triangles), the others placed again.
+    std::swap(piece.vertices, piece.oldVertices);
+    std::swap(piece.indices, piece.oldIndices);
+    std::swap(piece.spans, piece.oldSpans);
+    const std::uint32_t oldBase = piece.base;
+    piece.base = 0;
+    piece.placed = true;
     piece.vertices.clear();
     piece.indices.clear();
     piece.parts.clear();
+    piece.spans.clear();
     if (state.size() != meshVertices_.size()) state.assign(meshVertices_.size(), VertexState{});
     const DrawList& list = *list_;
     for (std::size_t i = piece.firstItem; i < piece.endItem; ++i) {
         const Item& item = items_[i];
         const Command& c = commands_[static_cast<std::size_t>(item.command)];
+        const std::size_t k = i - piece.firstItem;
         const std::size_t before = piece.indices.size();
-        place(piece, state, list.instances[static_cast<std::size_t>(item.instance)], *c.range, c.gradientMin,
-              c.gradientScale, c.cull, list.view.camPos, list.view.viewProj);
+        Piece::Span span;
+        span.firstVertex = static_cast<std::uint32_t>(piece.vertices.size());
+        span.firstIndex = static_cast<std::uint32_t>(before);
+        if (piece.reuse[k] && k < piece.oldSpans.size()) {
+            const Piece::Span& old = piece.oldSpans[k];
+            piece.vertices.insert(piece.vertices.end(), piece.oldVertices.begin() + old.firstVertex,
+                                  piece.oldVertices.begin() + old.firstVertex + old.vertexCount);
+            const std::uint32_t shift = span.firstVertex - old.firstVertex - oldBase;  // wraps back when smaller
+            for (std::uint32_t n = 0; n < old.indexCount; ++n)
+                piece.indices.push_back(piece.oldIndices[old.firstIndex + n] + shift);
+        } else {
+            place(piece, state, list.instances[static_cast<std::size_t>(item.instance)], *c.range, c.gradientMin,
+                  c.gradientScale, c.cull, list.view.camPos, list.view.viewProj);
+        }
+        span.vertexCount = static_cast<std::uint32_t>(piece.vertices.size()) - span.firstVertex;
+        span.indexCount = static_cast<std::uint32_t>(piece.indices.size() - before);
+        piece.spans.push_back(span);
         const int added = static_cast<int>(piece.indices.size() - before);
         if (!piece.parts.empty() && piece.parts.back().first == item.command) piece.parts.back().second += added;
         else piece.parts.emplace_back(item.command, added);

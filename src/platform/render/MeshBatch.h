@@ -8,7 +8,10 @@
 // vertex for the rasterizer to fetch and hand on), keeps only the triangles that face
 // the camera where the pass culls back faces, and draws a run of commands of one state
 // with a single call. The placing is shared out in pieces, handed back in drawing
-// order, so the GL side can draw the first ones while the rest are placed.
+// order, so the GL side can draw the first ones while the rest are placed. What an
+// instance places depends only on its record, the camera, the lighting and the target:
+// an instance unchanged since the frame before is not placed again (its piece is handed
+// over as it was, or its triangles copied into its piece), which is most of a still menu.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -89,6 +92,9 @@ public:
     // Whether next() would return without waiting.
     bool nextReady();
     std::size_t vertexBound() const { return vertexBound_; }
+    // Pieces the last begin() kept as they were placed the frame before: their
+    // instances, the view and the target had not changed.
+    int keptPieces() const { return keptPieces_; }
     std::size_t indexBound() const { return indexBound_; }
     // Processor time the workers have spent placing, over all frames so far, in
     // milliseconds (the caller's own share is the time of its calls to begin() and next()).
@@ -123,13 +129,45 @@ private:
     };
     // A run of the frame's instances, in drawing order, placed by whichever thread takes
     // it, into lists of its own (the first piece into the frame's).
+    // What the placing of one instance reads besides the frame's view: equal inputs
+    // place equal triangles.
+    struct Input {
+        int command = 0;  // in commands_ (the piece's parts name them)
+        const MeshRange* range = nullptr;
+        float gradientMin = 0, gradientScale = 0;
+        bool cull = false;
+        MeshInstance instance;
+    };
     struct Piece {
         std::size_t firstItem = 0, endItem = 0;
         std::vector<WorldVertex> vertices;
         std::vector<std::uint32_t> indices;
         std::vector<std::pair<int, int>> parts;  // (command, indices) in order
-        bool done = false;                        // placed (under the mutex)
+        std::vector<Input> inputs;                // what it was placed from
+        // Per item: where its triangles are in vertices and indices, and whether they
+        // can be copied from there (its input is the same as the frame before).
+        struct Span {
+            std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        };
+        std::vector<Span> spans;
+        std::vector<char> reuse;
+        std::vector<WorldVertex> oldVertices;  // the frame before's, while placing
+        std::vector<std::uint32_t> oldIndices;
+        std::vector<Span> oldSpans;
+        std::uint32_t base = 0;                   // added to its indices when handed over
+        bool placed = false;                      // vertices and indices match inputs
+        bool done = false;                        // placed this frame (under the mutex)
     };
+    // The view and target a frame was placed for.
+    struct ViewKey {
+        Mat4 viewProj{0.0f};
+        Vec3 camPos{0}, toSun{0}, sun{0}, ambientSky{0}, ambientGround{0}, rim{0}, fog{0}, fogColor{0};
+        Vec2 viewport{0};
+        float snapMargin = 0;
+        bool pixelCull = false;
+    };
+    static bool sameInput(const Input& a, const Input& b);
+    static bool sameView(const ViewKey& a, const ViewKey& b);
 
     // Takes and places pieces until none is left; thread 0 is the caller's.
     void placePieces(int thread);
@@ -164,7 +202,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     long long generation_ = 0;
-    int pieceCount_ = 0, nextPiece_ = 0;  // under the mutex
+    ViewKey lastView_{};
+    int keptPieces_ = 0;
+    std::vector<int> todo_;  // the pieces this frame places (the others are kept from the last)
+    int pieceCount_ = 0, todoCount_ = 0, nextPiece_ = 0;  // under the mutex; nextPiece_ into todo_
     int merged_ = 0, placedAt_ = 0;        // pieces handed over, and their indices
     std::size_t vertexBound_ = 0, indexBound_ = 0;
     double workerCpuMs_ = 0;  // under the mutex

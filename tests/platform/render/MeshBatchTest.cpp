@@ -241,4 +241,63 @@ TEST_F(MeshBatchTest, ABusyFrameComesBackInDrawingOrderWhateverThreadsPlaceIt) {
     }
 }
 
+TEST_F(MeshBatchTest, AFrameLikeTheLastKeepsThePiecesWhoseInstancesAndViewStayed) {
+    // Each frame's lists are those of a batch that places it afresh, whatever it kept
+    // of the frame before: kept pieces after a changed one follow on from its vertices.
+    constexpr int kCommands = 4, kBoxes = 700;
+    for (int cmd = 0; cmd < kCommands; ++cmd) {
+        list.cmds.push_back({CmdKind::OpaqueMeshes, kBox * kMeshDetailCount, static_cast<int>(list.instances.size()), kBoxes});
+        for (int i = 0; i < kBoxes; ++i) {
+            MeshInstance inst;
+            const Vec3 at((i % 35 - 17) * 0.5f, (i / 35 - 10) * 0.5f, 30.0f + cmd * 10.0f);
+            inst.model = glm::scale(glm::translate(Mat4(1), at), Vec3(0.3f));
+            inst.color = inst.top = Vec4(1);
+            inst.key = static_cast<std::uint32_t>(i);
+            list.instances.push_back(inst);
+        }
+    }
+    list.view.ambientSky = list.view.ambientGround = Vec3(0.6f);  // so that colours show
+    const Vec3 away(0, 0, -50);  // behind the camera: its triangles go
+    struct Frame {
+        const char* change;
+        void (*apply)(DrawList&, Vec3);
+        bool keepsSome, keepsAll;
+    };
+    const Frame frames[] = {
+        {"the first", [](DrawList&, Vec3) {}, false, false},
+        {"the same again", [](DrawList&, Vec3) {}, true, true},
+        {"only the record's key", [](DrawList& l, Vec3) { l.instances[5].key = 99; }, true, true},
+        {"a box of the last command moved",
+         [](DrawList& l, Vec3) { l.instances.back().model[3] += Vec4(0.1f, 0, 0, 0); }, true, false},
+        {"a box of the first command gone from sight",
+         [](DrawList& l, Vec3 to) { l.instances[0].model[3] = Vec4(to, 1); }, true, false},
+        {"a colour changed", [](DrawList& l, Vec3) { l.instances[kBoxes + 1].color.r = 0.5f; }, true, false},
+        {"the camera moved", [](DrawList& l, Vec3) { l.view.camPos.x += 1e-3f; }, false, false},
+        {"the sun turned", [](DrawList& l, Vec3) { l.view.sun = Vec3(0.5f); }, false, false},
+        {"a command dropped", [](DrawList& l, Vec3) { l.cmds.erase(l.cmds.begin()); }, false, false},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.change);
+        frame.apply(list, away);
+        batch.build(list, 0.35f, kWidth, kHeight);
+        MeshBatch fresh;
+        fresh.build(list, 0.35f, kWidth, kHeight);
+        EXPECT_EQ(batch.keptPieces() > 0, frame.keepsSome);
+        if (frame.keepsAll) {
+            EXPECT_GT(batch.keptPieces(), 1);
+        }
+        EXPECT_EQ(batch.indices(), fresh.indices());
+        ASSERT_EQ(batch.vertices().size(), fresh.vertices().size());
+        for (std::size_t v = 0; v < fresh.vertices().size(); ++v) {
+            ASSERT_EQ(batch.vertices()[v].position, fresh.vertices()[v].position) << v;
+            ASSERT_EQ(batch.vertices()[v].color, fresh.vertices()[v].color) << v;
+        }
+        ASSERT_EQ(batch.commandRanges().size(), fresh.commandRanges().size());
+        for (std::size_t c = 0; c < fresh.commandRanges().size(); ++c) {
+            EXPECT_EQ(batch.commandRanges()[c].first, fresh.commandRanges()[c].first) << c;
+            EXPECT_EQ(batch.commandRanges()[c].count, fresh.commandRanges()[c].count) << c;
+        }
+    }
+}
+
 }  // namespace
