@@ -451,7 +451,6 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
         }
         if (window.canDraw()) gfx.renderer->render(scene, window.drawableWidth(), window.drawableHeight());
         window.present();
-        placing.check(window);  // after the frame: a move waits for the window manager
         if (!shown) {
             shown = true;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
@@ -459,6 +458,9 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
                               " ms after the window opened");
             services.writeIcons();
         }
+        // After the frame is on its way to the screen: moving or sizing the window waits
+        // for the window manager's answer, which the first frame need not wait for.
+        placing.check(window);
         if (o.stats) stats.add(window.busySeconds());
         if (driver.over()) break;
     }
