@@ -207,11 +207,17 @@ struct Graphics {
 };
 
 // The window and its renderer; empty when either fails, which has logged its one line (also
-// in error).
-std::optional<Graphics> openGraphics(const Options& o, const engine::WindowOptions& wo, std::string& error) {
+// in error). A player's window (toShow) gets its icon and is asked to be shown before the
+// renderer starts, so that the window manager puts it up meanwhile.
+std::optional<Graphics> openGraphics(const Options& o, const engine::WindowOptions& wo, std::string& error,
+                                     bool toShow = false) {
     Graphics g;
     g.window = engine::Window::create(wo, &error);
     if (!g.window) return std::nullopt;
+    if (toShow) {
+        g.window->setIcon(art::makeWindowIcon(64), 64, 64);
+        g.window->startShowing();
+    }
     engine::RendererOptions ro;
     ro.path = o.renderer == "placed"      ? engine::RenderPath::Placed
               : o.renderer == "instanced" ? engine::RenderPath::Instanced
@@ -378,10 +384,9 @@ struct PlannedPlace {
     }
 };
 
-// Gives the (still hidden) window, made at its planned place, its icon and shows it at
-// once; the place is corrected when the real frame is told.
+// Shows the window (made at its planned place, with its icon, and asked to be shown
+// already); the place is corrected when the real frame is told.
 PlaceWhenFramed placeAndShow(engine::Window& window, const PlannedPlace& plan) {
-    window.setIcon(art::makeWindowIcon(64), 64, 64);
     window.show();
     return plan.place ? PlaceWhenFramed(*plan.place, plan.fitted) : PlaceWhenFramed();
 }
@@ -551,7 +556,7 @@ int runGame(const Options& options) {
             std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
         if (mayHaveDisplay) {
             const PlannedPlace plan;
-            if (auto gfx = openGraphics(o, plan.windowOptions(), error)) {
+            if (auto gfx = openGraphics(o, plan.windowOptions(), error, true)) {
                 // Without a display SDL may still open an invisible offscreen window: that
                 // is no place to play, so it counts as no display.
                 const char* driver = SDL_GetCurrentVideoDriver();
