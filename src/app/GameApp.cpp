@@ -413,6 +413,9 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
     GameConfig config;
     config.assetsFolder = assets;
     config.headless = false;
+    // The sounds are made after the first frame (the music starts then, a frame in): the
+    // window shows the game sooner.
+    config.soundsLater = true;
     // The game's sounds are made for the device in use (or only keep time without one).
     engine::Audio::finishOpeningDevice();  // falls back to silence without a device
     try {
@@ -461,6 +464,11 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
             engine::Log::info("Start-up: the first frame is on the screen, " + std::to_string(ms.count()) +
                               " ms after the window opened");
+            try {
+                addGameSounds(scene);
+            } catch (const std::exception& e) {
+                engine::Log::warning(std::string("The game's sounds could not be made: ") + e.what());
+            }
             services.writeIcons();
         }
         // After the frame is on its way to the screen: moving or sizing the window waits
