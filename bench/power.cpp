@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "GameWindow.h"
 #include "Measure.h"
 
 #include <chrono>
@@ -173,22 +174,10 @@ void OneTriangleWindow(benchmark::State& state) {
 // scene, drawing, present with the game's pacing. `phase` is "menu", "run" or "hidden"
 // (a run whose window is hidden after a second and shown again at the end).
 void playInAWindow(benchmark::State& state, const std::string& phase) {
-    if (!haveDisplay(state)) return;
-    registerGameArt();
-    engine::Log::setStderr(false);
-    if (bench::useFreshDataFolder("power").empty()) {
-        state.SkipWithError("no temp dir");
-        return;
-    }
-    std::string error;
-    engine::WindowOptions options;
-    options.resizable = false;
-    auto window = engine::Window::create(options, &error);
-    auto renderer = window ? engine::Renderer::create({}, &error) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    bench::GameWindow gw = bench::openGameWindow(state, "power", false);
+    if (!gw) return;
+    auto& window = gw.window;
+    auto& renderer = gw.renderer;
     const bool run = phase != "menu", hide = phase == "hidden";
     const double length = static_cast<double>(state.range(0));
     for (auto _ : state) {

@@ -22,6 +22,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "GameWindow.h"
 #include "Measure.h"
 
 #include <algorithm>
@@ -57,21 +58,10 @@ void ResizeUnderLoad(benchmark::State& state) {
         state.SkipWithError("no X display: run under an X server (DISPLAY=:N)");
         return;
     }
-    registerGameArt();
-    engine::Log::setStderr(false);
-    if (bench::useFreshDataFolder("resize").empty()) {
-        state.SkipWithError("no temp dir");
-        return;
-    }
-    std::string error;
-    engine::WindowOptions options;
-    options.resizable = true;
-    auto window = engine::Window::create(options, &error);
-    auto renderer = window ? engine::Renderer::create({}, &error) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    bench::GameWindow gw = bench::openGameWindow(state, "resize", true);
+    if (!gw) return;
+    auto& window = gw.window;
+    auto& renderer = gw.renderer;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) {

@@ -12,6 +12,7 @@
 // frame rate, which is most of it when the target is met).
 #include <benchmark/benchmark.h>
 
+#include "GameWindow.h"
 #include "Measure.h"
 
 #include <algorithm>
@@ -38,26 +39,10 @@ using Clock = std::chrono::steady_clock;
 
 // seconds of play; with the bot when `run`. Counts swaps per wall-clock second.
 void playInAWindow(benchmark::State& state, bool run) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        state.SkipWithError("no display: run under an X server (DISPLAY=:N)");
-        return;
-    }
-    registerGameArt();
-    engine::Log::setStderr(false);
-    const std::string dir = bench::useFreshDataFolder("window");
-    if (dir.empty()) {
-        state.SkipWithError("no temp dir");
-        return;
-    }
-    std::string error;
-    engine::WindowOptions options;
-    options.resizable = false;
-    auto window = engine::Window::create(options, &error);
-    auto renderer = window ? engine::Renderer::create({}, &error) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    bench::GameWindow gw = bench::openGameWindow(state, "window", false);
+    if (!gw) return;
+    auto& window = gw.window;
+    auto& renderer = gw.renderer;
     const double seconds = static_cast<double>(state.range(0));
     for (auto _ : state) {
         engine::Scene scene(1);
