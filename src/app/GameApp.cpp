@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -120,10 +122,13 @@ std::uint64_t freshSeed() {
 struct DeviceServices {
     // The icons are written at once, or by writeIcons() later (a window writes them after
     // its first frame: they are first needed when a reminder is scheduled, a second in).
-    DeviceServices(const Options& o, bool desktopSession, bool iconsNow = true) {
+    // The reminders' backend is looked for now, or taken from a search begun earlier.
+    DeviceServices(const Options& o, bool desktopSession, bool iconsNow = true,
+                   std::future<std::unique_ptr<engine::NotificationService>> begun = {}) {
         const std::string data = engine::persistentDataPath();
         if (iconsNow) writeIcons();
-        engine::LocalNotifications::set(engine::openNotificationService(data, desktopSession));
+        engine::LocalNotifications::set(begun.valid() ? begun.get()
+                                                      : engine::openNotificationService(data, desktopSession));
         auto store = std::make_unique<engine::SimulatedStore>(
             engine::SimulatedStore::parseMode(o.store).value_or(engine::SimulatedStore::Mode::Ok));
         engine::Log::info("Store: " + store->describe());
@@ -207,11 +212,14 @@ struct Graphics {
 };
 
 // The window and its renderer; empty when either fails, which has logged its one line (also
-// in error).
-std::optional<Graphics> openGraphics(const Options& o, const engine::WindowOptions& wo, std::string& error) {
+// in error). `opened` is given the window before the renderer starts (what it begins goes
+// on meanwhile).
+std::optional<Graphics> openGraphics(const Options& o, const engine::WindowOptions& wo, std::string& error,
+                                     const std::function<void(engine::Window&)>& opened = {}) {
     Graphics g;
     g.window = engine::Window::create(wo, &error);
     if (!g.window) return std::nullopt;
+    if (opened) opened(*g.window);
     engine::RendererOptions ro;
     ro.path = o.renderer == "placed"      ? engine::RenderPath::Placed
               : o.renderer == "instanced" ? engine::RenderPath::Instanced
@@ -378,16 +386,16 @@ struct PlannedPlace {
     }
 };
 
-// Gives the (still hidden) window, made at its planned place, its icon and shows it at
-// once; the place is corrected when the real frame is told.
+// Shows the window (made at its planned place, with its icon, and asked to be shown
+// already); the place is corrected when the real frame is told.
 PlaceWhenFramed placeAndShow(engine::Window& window, const PlannedPlace& plan) {
-    window.setIcon(art::makeWindowIcon(64), 64, 64);
     window.show();
     return plan.place ? PlaceWhenFramed(*plan.place, plan.fitted) : PlaceWhenFramed();
 }
 
 int runWindowed(const Options& o, const std::string& assets, std::optional<ParsedScript> script, Graphics& gfx,
-                bool visible, const PlannedPlace& plan) {
+                bool visible, const PlannedPlace& plan,
+                std::future<std::unique_ptr<engine::NotificationService>> reminders) {
     if (o.fpsGiven) {
         std::fprintf(stderr, "glasspunch: --fps sets the fixed frame time of a headless run; the window runs at its "
                              "own frame times (add --headless)\n");
@@ -400,7 +408,7 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
     engine::Vibrator::set(std::make_unique<engine::SdlRumbleVibrator>());
     // A run the bot or a script drives is a demo or a test, not a player's launch: its
     // return reminders stay in the data folder instead of going to the desktop.
-    DeviceServices services(o, visible && !RunDriver::drives(o), false);
+    DeviceServices services(o, visible && !RunDriver::drives(o), false, std::move(reminders));
     // Every launch in the window plays differently unless a seed is asked for.
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     AdsInstalled ads{installAds(o, false, seed)};
@@ -408,6 +416,9 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
     GameConfig config;
     config.assetsFolder = assets;
     config.headless = false;
+    // The sounds are made after the first frame (the music starts then, a frame in): the
+    // window shows the game sooner.
+    config.soundsLater = true;
     // The game's sounds are made for the device in use (or only keep time without one).
     engine::Audio::finishOpeningDevice();  // falls back to silence without a device
     try {
@@ -451,14 +462,21 @@ int runWindowed(const Options& o, const std::string& assets, std::optional<Parse
         }
         if (window.canDraw()) gfx.renderer->render(scene, window.drawableWidth(), window.drawableHeight());
         window.present();
-        placing.check(window);  // after the frame: a move waits for the window manager
         if (!shown) {
             shown = true;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
             engine::Log::info("Start-up: the first frame is on the screen, " + std::to_string(ms.count()) +
                               " ms after the window opened");
+            try {
+                addGameSounds(scene);
+            } catch (const std::exception& e) {
+                engine::Log::warning(std::string("The game's sounds could not be made: ") + e.what());
+            }
             services.writeIcons();
         }
+        // After the frame is on its way to the screen: moving or sizing the window waits
+        // for the window manager's answer, which the first frame need not wait for.
+        placing.check(window);
         if (o.stats) stats.add(window.busySeconds());
         if (driver.over()) break;
     }
@@ -549,14 +567,28 @@ int runGame(const Options& options) {
             std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
         if (mayHaveDisplay) {
             const PlannedPlace plan;
-            if (auto gfx = openGraphics(o, plan.windowOptions(), error)) {
-                // Without a display SDL may still open an invisible offscreen window: that
-                // is no place to play, so it counts as no display.
+            // Without a display SDL may still open an invisible offscreen window: that is
+            // no place to play, so it counts as no display.
+            auto invisible = [] {
                 const char* driver = SDL_GetCurrentVideoDriver();
-                const bool invisible =
-                    driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
-                if (!invisible || std::getenv("SDL_VIDEODRIVER"))
-                    return runWindowed(o, assets, std::move(script), *gfx, !invisible, plan);
+                return driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+            };
+            std::future<std::unique_ptr<engine::NotificationService>> reminders;
+            auto opened = [&](engine::Window& window) {
+                if (invisible() && !std::getenv("SDL_VIDEODRIVER")) return;
+                // The window gets its icon and is asked to be shown, and the reminders'
+                // backend is looked for (questions to the desktop's services), while the
+                // renderer starts.
+                window.setIcon(art::makeWindowIcon(64), 64, 64);
+                window.startShowing();
+                const bool desktopSession = !invisible() && !RunDriver::drives(o);
+                reminders = std::async(std::launch::async, [data = engine::persistentDataPath(), desktopSession] {
+                    return engine::openNotificationService(data, desktopSession);
+                });
+            };
+            if (auto gfx = openGraphics(o, plan.windowOptions(), error, opened)) {
+                if (!invisible() || std::getenv("SDL_VIDEODRIVER"))
+                    return runWindowed(o, assets, std::move(script), *gfx, !invisible(), plan, std::move(reminders));
                 error = "only the offscreen video driver is available";
             } else {
                 error = "the window could not open";  // its own line is on the terminal already

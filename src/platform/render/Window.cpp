@@ -395,6 +395,10 @@ void Window::show() {
     refreshDrawableSize();
 }
 
+void Window::startShowing() {
+    if (SDL_GetWindowFlags(sdl(window_)) & SDL_WINDOW_HIDDEN) x11::mapWithoutWaiting(sdl(window_));
+}
+
 std::optional<ScreenRect> Window::usableArea() const {
     const int display = SDL_GetWindowDisplayIndex(sdl(window_));
     SDL_Rect r;

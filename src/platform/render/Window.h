@@ -105,6 +105,10 @@ public:
     void setPosition(int x, int y);
     // Shows a window that was opened hidden.
     void show();
+    // Asks for a hidden window to be shown and goes on at once: the window manager puts
+    // it up while the game gets its first frame ready, and show() then finds it shown
+    // (or waits only for what is left). Does nothing where the display cannot be asked so.
+    void startShowing();
     // The desktop area of the display the window is on, less task bars and docks; empty
     // when the video driver cannot tell.
     std::optional<ScreenRect> usableArea() const;

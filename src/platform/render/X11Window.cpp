@@ -77,10 +77,20 @@ bool windowManagerRuns(SDL_Window* window) {
     return runs && !askFailed;
 }
 
+bool mapWithoutWaiting(SDL_Window* window) {
+    ::Display* display = nullptr;
+    ::Window handle = 0;
+    if (!handles(window, display, handle)) return false;
+    XMapRaised(display, handle);
+    XFlush(display);
+    return true;
+}
+
 #else
 
 std::optional<Size> windowSize(SDL_Window*) { return std::nullopt; }
 bool windowManagerRuns(SDL_Window*) { return false; }
+bool mapWithoutWaiting(SDL_Window*) { return false; }
 
 #endif
 

@@ -18,5 +18,9 @@ std::optional<Size> windowSize(SDL_Window* window);
 // A window manager runs on the window's screen (it announces itself on the root
 // window); false for no X11 window.
 bool windowManagerRuns(SDL_Window* window);
+// Asks the X server to show the window and goes on without waiting for it to be shown
+// (with a window manager that takes a round trip through the manager); false for no
+// X11 window.
+bool mapWithoutWaiting(SDL_Window* window);
 
 }  // namespace engine::x11
