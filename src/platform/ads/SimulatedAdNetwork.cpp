@@ -210,12 +210,17 @@ public:
         advancing = false;
     }
 
-    // Without the network's thread, under the lock: raises the first timer that is due
-    // (the lock is let go while the event is raised). False when none is.
-    bool raiseNextDue(std::unique_lock<std::mutex>& lock) {
-        auto next = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
+    // Under the lock: the timer due first (of those due together, the first scheduled).
+    std::vector<Timer>::iterator earliest() {
+        return std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
+    }
+
+    // Under the lock: raises the first timer that is due
+    // (the lock is let go while the event is raised). False when none is.
+    bool raiseNextDue(std::unique_lock<std::mutex>& lock) {
+        auto next = earliest();
         if (next == timers.end() || next->due > nowLocked()) return false;
         Timer t = std::move(*next);
         timers.erase(next);
@@ -234,24 +239,11 @@ public:
         std::unique_lock lock(mutex);
         for (;;) {
             if (stopping) return;
-            auto next = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
-                return a.due != b.due ? a.due < b.due : a.order < b.order;
-            });
             // Stepped, events are raised only within an advance().
             const bool mayRaise = clock == Clock::RealTime || advancing;
-            if (mayRaise && next != timers.end() && next->due <= nowLocked()) {
-                Timer t = std::move(*next);
-                timers.erase(next);
-                busy = true;
-                raisingDue = t.due;
-                std::function<void()> raise = apply(t);
-                lock.unlock();
-                if (raise) raise();
-                lock.lock();
-                busy = false;
-                continue;
-            }
+            if (mayRaise && raiseNextDue(lock)) continue;
             settled.notify_all();
+            auto next = earliest();
             if (next == timers.end() || clock == Clock::Stepped)
                 wake.wait(lock);
             else
