@@ -34,10 +34,10 @@ inline constexpr std::uint32_t kNoInstanceKey = 0xffffffffu;
 // the frame, small (the instanced path keeps a drawable's record under its key and sends
 // it again only when it changed); kNoInstanceKey when the copy has no lasting one.
 struct MeshInstance {
-    Mat4 model;
-    Vec4 color;
-    Vec4 emission;  // w: 1 when unlit, 2 for the sky
-    Vec4 top;       // colour at the top of the mesh (= color without a gradient)
+    Mat4 model{1.0f};
+    Vec4 color{1.0f};
+    Vec4 emission{0.0f};  // w: 1 when unlit, 2 for the sky
+    Vec4 top{1.0f};       // colour at the top of the mesh (= color without a gradient)
     std::uint32_t key = kNoInstanceKey;  // last: the rest is the record
 };
 
