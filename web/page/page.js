@@ -106,7 +106,13 @@
     });
   }
 
+  // The start's stages on the page's performance timeline (the game adds its own).
+  function mark(stage) {
+    if (self.performance && performance.mark) performance.mark('glasspunch: ' + stage);
+  }
+
   function mountData() {
+    mark('runtime ready');
     const FS = Module.FS;
     FS.mkdir(DATA);
     let ok = false;
@@ -129,6 +135,7 @@
     else if (early.db) early.db.close();
     Module.addRunDependency('gp-data');
     FS.syncfs(true, (err) => {
+      mark('data folder read');
       if (err) keepNothing(err && err.message ? err.message : String(err));
       Module.removeRunDependency('gp-data');
     });

@@ -64,6 +64,12 @@ struct WebGame {
 
 WebGame* gGame = nullptr;
 
+// The start's stages, as marks on the page's performance timeline (the browser's
+// developer tools show them beside its own loading and compiling).
+void mark(const char* stage) {
+    EM_ASM({ if (self.performance && performance.mark) performance.mark(UTF8ToString($0)); }, stage);
+}
+
 // One line on the page, under the canvas, and in the console as a warning.
 void notice(const std::string& line) {
     engine::Log::warning(line);
@@ -111,6 +117,7 @@ void addSounds(void*) {
 }
 
 void playFrame(WebGame& g) {
+    if (g.framesShown == 0) mark("glasspunch: first frame begins");
     engine::Scene& scene = *g.scene;
     g.window->pollEvents(scene.input());
     // The bot plays on the 1080 x 1920 screen of the headless driver.
@@ -131,8 +138,10 @@ void playFrame(WebGame& g) {
             std::fflush(stdout);
         }
     }
+    if (g.framesShown == 0) mark("glasspunch: first frame played");
     if (g.window->canDraw()) g.renderer->render(scene, g.window->drawableWidth(), g.window->drawableHeight());
     g.window->present();
+    if (g.framesShown == 0) mark("glasspunch: first frame drawn");
     // What the first frame does not need waits: the sounds are made right after it (a
     // page holds its sound until the first touch anyway), the reminders' icons, read
     // only once a reminder is set, in the second.
@@ -141,6 +150,7 @@ void playFrame(WebGame& g) {
 }
 
 int start(const char* query) {
+    mark("glasspunch: main");
     registerGameArt();
     AddressOptions address = optionsFromAddress(query ? query : "");
     Options o = address.options;
@@ -162,16 +172,19 @@ int start(const char* query) {
     game->options = o;
     std::string error;
     engine::WindowOptions wo;
+    mark("glasspunch: data folder locked");
     game->window = engine::Window::create(wo, &error);
     if (!game->window) {
         notice("This browser gives the game no WebGL2: " + error);
         return 1;
     }
+    mark("glasspunch: window");
     game->renderer = engine::Renderer::create({}, &error);
     if (!game->renderer) {
         notice("The game cannot draw here: " + error);
         return 1;
     }
+    mark("glasspunch: renderer");
     // Browsers start sound only after a press or a key: SDL resumes it on the first one.
     engine::Audio::openDevice();
     engine::Vibrator::set(std::make_unique<engine::WebVibrator>());
@@ -198,12 +211,14 @@ int start(const char* query) {
     config.assetsFolder = kAssets;
     config.headless = false;
     config.soundsLater = true;
+    mark("glasspunch: services");
     try {
         buildGameScene(*game->scene, config);
     } catch (const std::exception& e) {
         notice(std::string("The game cannot start: ") + e.what());
         return 1;
     }
+    mark("glasspunch: scene built");
     if (o.autoplay)
         game->bot.emplace(*game->scene,
                           Autoplay::Settings{o.worseBot, o.levels, stdout, o.taps, o.choice == "reward"});

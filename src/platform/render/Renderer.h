@@ -47,7 +47,9 @@ struct RenderStats {
 class Renderer {
 public:
     // Fails (nullptr, one error line in the log, and the line in *error) when the GL
-    // context is missing or too old, or a font file cannot be opened.
+    // context is missing or too old, a font file cannot be opened or a shader does not
+    // build. In a page the shaders are checked by the first frame instead, which throws
+    // std::runtime_error with the reason should one not build.
     static std::unique_ptr<Renderer> create(const RendererOptions& options = {},
                                             std::string* error = nullptr);
     ~Renderer();

@@ -42,6 +42,38 @@ TEST(Shaders, CompileAsGlsl330Core) {
     EXPECT_EQ(buildAll(Glsl::Core330), "");
 }
 
+TEST(Shaders, AProgramThatDoesNotBuildSaysWhichShaderAndWhy) {
+    if (!rendertest::Gpu::get().window) GTEST_SKIP() << "no OpenGL context available";
+    const char* vertex = "#version 330 core\nout vec2 vUv; void main() { vUv = vec2(0); gl_Position = vec4(0); }";
+    const char* fragment = "#version 330 core\nin vec2 vUv; out vec4 c; void main() { c = vec4(vUv, 0, 1); }";
+    const char* broken = "#version 330 core\nvoid main() { this is not glsl; }";
+    // Compiles, but a program needs a main in each stage.
+    const char* unmatched = "#version 330 core\nout vec4 c; void paint() { c = vec4(1); }";
+    struct Case {
+        const char *vertex, *fragment, *expected;
+    };
+    const Case cases[] = {{vertex, fragment, ""},
+                          {broken, fragment, "The test vertex shader does not compile: "},
+                          {vertex, broken, "The test fragment shader does not compile: "},
+                          {vertex, unmatched, "The test shader program does not link: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // Started together and checked later, as the renderer does.
+        const GLuint started = gl::startProgram(c.vertex, c.fragment);
+        std::string error;
+        const GLuint program = gl::checkProgram(started, "test", error);
+        if (!*c.expected) {
+            EXPECT_NE(program, 0u);
+            EXPECT_EQ(error, "");
+            glDeleteProgram(program);
+            continue;
+        }
+        EXPECT_EQ(program, 0u);
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+        EXPECT_FALSE(glIsProgram(started));
+    }
+}
+
 TEST(Shaders, CompileAsGlslEs300) {
     if (!rendertest::Gpu::get().window) GTEST_SKIP() << "no OpenGL context available";
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();

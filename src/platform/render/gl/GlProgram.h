@@ -6,7 +6,15 @@
 
 namespace engine::gl {
 
-// Compiles and links a program; 0 and the first lines of the log in error on failure.
+// Compiling and linking in two steps: startProgram hands the sources to the driver and
+// returns the program at once, checkProgram waits for the driver and says whether it
+// linked. Started together and checked later, several programs compile while the
+// caller does other work (a browser compiles them in its GPU process meanwhile).
+GLuint startProgram(const char* vertexSource, const char* fragmentSource);
+// The program, or 0 (and the program deleted) with the first lines of the log in error.
+GLuint checkProgram(GLuint program, const char* name, std::string& error);
+
+// Both at once.
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* name, std::string& error);
 
 }  // namespace engine::gl

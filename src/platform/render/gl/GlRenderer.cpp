@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <stdexcept>
+#include <string>
+
 #ifdef __EMSCRIPTEN__
 #include "platform/render/web/WebGlDriver.h"
 #endif
@@ -57,6 +60,10 @@ struct Renderer::Impl {
         into = where;
     }
     void draw(Scene& scene, int w, int h, bool drawInterface, RenderStats& stats) {
+        if (!resources.programsChecked()) {
+            std::string why;
+            if (!resources.finishPrograms(why)) throw std::runtime_error(why);
+        }
         stats = {};
         resources.finishArt();
         const double t0 = threadCpuMs();
@@ -115,15 +122,19 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, std::
                : software                       ? " (a software rasterizer)"
                                                 : " (graphics hardware)"));
     r->impl_ = std::make_unique<Impl>(std::move(font), path);
-    if (!r->impl_->init(why)) {
+    bool ok = r->impl_->init(why);
+#ifdef __EMSCRIPTEN__
+    // A page's browser compiles the shaders in its GPU process while the game goes on
+    // building its scene; the first frame waits for them (and says so, should one not
+    // build). Drawing them once more before that frame would only hold it back.
+#else
+    ok = ok && r->impl_->resources.finishPrograms(why);
+    if (ok) r->impl_->resources.warmUp();
+#endif
+    if (!ok) {
         r->impl_->resources.finishArt();
         return fail(why);
     }
-#ifndef __EMSCRIPTEN__
-    // A page compiles and links its shaders when they are built (WebGL checks them
-    // then); drawing them once more before the first frame only holds that frame back.
-    r->impl_->resources.warmUp();
-#endif
     return r;
 }
 

@@ -232,51 +232,21 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
 #else
     constexpr Glsl kGlsl = Glsl::Core330;
 #endif
-    const auto build = [&](const char* vertex, const char* fragment, const char* name) {
+    // Handed to the driver now, checked in finishPrograms: they compile while the rest
+    // is set up (and, in a page, while the scene is built).
+    const auto start = [&](const char* vertex, const char* fragment) {
         const std::string vs = versioned(vertex, kGlsl), fs = versioned(fragment, kGlsl);
-        return gl::buildProgram(vs.c_str(), fs.c_str(), name, error);
+        return gl::startProgram(vs.c_str(), fs.c_str());
     };
-    meshProgram = build(kMeshVertex, kColorFragment, "mesh");
-    if (!meshProgram) return false;
+    meshProgram = start(kMeshVertex, kColorFragment);
     if (instanced) {
-        instancedProgram = build(kInstancedMeshVertex, kInstancedColorFragment, "instanced mesh");
-        if (!instancedProgram) return false;
-        lookProgram[2] = build(kFlatVertex, kFlatFragment, "flat");
-        if (!lookProgram[2]) return false;
+        instancedProgram = start(kInstancedMeshVertex, kInstancedColorFragment);
+        lookProgram[2] = start(kFlatVertex, kFlatFragment);
     }
-    lookProgram[0] = build(kFlatVertex, kSpriteFragment, "sprites");
-    if (!lookProgram[0]) return false;
-    lookProgram[1] = build(kFlatVertex, kTextFragment, "text");
-    if (!lookProgram[1]) return false;
-    // These are all the renderer ever compiles: the driver may drop its compiler's
-    // tables now (several megabytes on Mesa; made again should anything compile later).
-    if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
-
-    // How finely the rasterizer places triangle corners (at least 4 bits).
-    GLint subpixelBits = 0;
-    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
-    this->subpixelBits = subpixelBits > 0 ? subpixelBits : 4;
-
-    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    meshU = {loc(meshProgram, "uViewProj")};
-    if (instancedProgram) {
-        const GLuint p = instancedProgram;
-        instancedU = {loc(p, "uViewProj"),   loc(p, "uCamPos"),        loc(p, "uToSun"), loc(p, "uSun"),
-                      loc(p, "uAmbientSky"), loc(p, "uAmbientGround"), loc(p, "uRim"),   loc(p, "uFog"),
-                      loc(p, "uFogColor"),   loc(p, "uGradient"),      loc(p, "uPlacements"), loc(p, "uColors")};
-        glUseProgram(p);
-        glUniform1i(instancedU.placements, 2);
-        glUniform1i(instancedU.colors, 3);
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (!lookProgram[k]) continue;
-        lookU[k] = {loc(lookProgram[k], "uMatrix"), loc(lookProgram[k], "uSprites"), loc(lookProgram[k], "uGlyphs"),
-                    loc(lookProgram[k], "uOnTop")};
-        glUseProgram(lookProgram[k]);
-        if (lookU[k].sprites >= 0) glUniform1i(lookU[k].sprites, 0);
-        if (lookU[k].glyphs >= 0) glUniform1i(lookU[k].glyphs, 1);
-    }
-    glUseProgram(0);
+    lookProgram[0] = start(kFlatVertex, kSpriteFragment);
+    lookProgram[1] = start(kFlatVertex, kTextFragment);
+    programsChecked_ = false;
+    glFlush();  // on their way to the driver now, not with the next call that waits
 
     // The frame's placed mesh triangles: one vertex and one index buffer, refilled
     // every frame.
@@ -385,11 +355,55 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
         clearLevel(level, w, h, GL_RGBA, 4);
     }
 
+    return true;
+}
+
+bool GlResources::finishPrograms(std::string& error) {
+    if (programsChecked_) return true;
+    const auto check = [&](GLuint& program, const char* name) {
+        program = gl::checkProgram(program, name, error);
+        return program != 0;
+    };
+    if (!check(meshProgram, "mesh")) return false;
+    if (instancedProgram && !check(instancedProgram, "instanced mesh")) return false;
+    if (lookProgram[2] && !check(lookProgram[2], "flat")) return false;
+    if (!check(lookProgram[0], "sprites") || !check(lookProgram[1], "text")) return false;
+    // These are all the renderer ever compiles: the driver may drop its compiler's
+    // tables now (several megabytes on Mesa; made again should anything compile later).
+    if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+
+    // How finely the rasterizer places triangle corners (at least 4 bits).
+    GLint subpixelBits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    this->subpixelBits = subpixelBits > 0 ? subpixelBits : 4;
+
+    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    meshU = {loc(meshProgram, "uViewProj")};
+    if (instancedProgram) {
+        const GLuint p = instancedProgram;
+        instancedU = {loc(p, "uViewProj"),   loc(p, "uCamPos"),        loc(p, "uToSun"), loc(p, "uSun"),
+                      loc(p, "uAmbientSky"), loc(p, "uAmbientGround"), loc(p, "uRim"),   loc(p, "uFog"),
+                      loc(p, "uFogColor"),   loc(p, "uGradient"),      loc(p, "uPlacements"), loc(p, "uColors")};
+        glUseProgram(p);
+        glUniform1i(instancedU.placements, 2);
+        glUniform1i(instancedU.colors, 3);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!lookProgram[k]) continue;
+        lookU[k] = {loc(lookProgram[k], "uMatrix"), loc(lookProgram[k], "uSprites"), loc(lookProgram[k], "uGlyphs"),
+                    loc(lookProgram[k], "uOnTop")};
+        glUseProgram(lookProgram[k]);
+        if (lookU[k].sprites >= 0) glUniform1i(lookU[k].sprites, 0);
+        if (lookU[k].glyphs >= 0) glUniform1i(lookU[k].glyphs, 1);
+    }
+    glUseProgram(0);
+
     GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(glError) + " while setting up the renderer";
         return false;
     }
+    programsChecked_ = true;
     return true;
 }
 

@@ -50,8 +50,14 @@ public:
     // Programs, buffers and textures; false with the reason in error. With instanced,
     // also the instanced path's program and the static buffers of the meshes (all of
     // them one after the other, as buildMeshRanges gives them).
+    // The programs are handed to the driver here and checked by finishPrograms, which
+    // must come before the first draw.
     bool init(std::string& error, bool instanced = false, const std::vector<MeshVertex>* meshVertices = nullptr,
               const std::vector<std::uint32_t>* meshIndices = nullptr);
+    // Waits for the programs to compile and link, and finds their uniforms; false with
+    // the reason in error. Once done, true at once.
+    bool finishPrograms(std::string& error);
+    bool programsChecked() const { return programsChecked_; }
     // Draws each shader and state the frames use once, with nothing visible, so the
     // driver builds its variants now rather than in the first frame.
     void warmUp();
@@ -127,6 +133,7 @@ private:
     StartArt artLeft_;  // a page's start-up art still to draw, and how far it is drawn
     std::size_t spritesDrawn_ = 0, glyphsDrawn_ = 0;
     bool firstFrameDrawn_ = false;
+    bool programsChecked_ = false;
 
     std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0, flatBytes_ = 0;  // their storage
     std::vector<ByteRun> runs_;

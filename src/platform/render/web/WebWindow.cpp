@@ -42,6 +42,12 @@ EM_JS(char*, gpUnmaskedRenderer, (), {
         return allocateUTF8("");
     }
 });
+EM_JS(void, gpAskParallelShaderCompile, (), {
+    try {
+        if (Module.ctx) Module.ctx.getExtension("KHR_parallel_shader_compile");
+    } catch (e) {
+    }
+});
 // clang-format on
 
 }  // namespace
@@ -88,6 +94,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return fail(why);
     }
+    // The canvas takes its size before it has a context: each later change of size
+    // makes the browser build the drawing buffer anew, and waits for it.
+    w->refreshDrawableSize();
     w->context_ = SDL_GL_CreateContext(sdl(w->window_));
     if (!w->context_) {
         std::string why = std::string("Cannot create a WebGL2 context: ") + SDL_GetError();
@@ -97,7 +106,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return fail(why);
     }
     SDL_GL_MakeCurrent(sdl(w->window_), w->context_);
-    w->refreshDrawableSize();
+    // The one extension asked for: the browser may then compile the shaders on several
+    // threads of its own, and the game does not wait for them until its first frame.
+    gpAskParallelShaderCompile();
     w->swapInterval_ = 1;  // the animation frame
     w->lastPresent_ = SDL_GetPerformanceCounter();
     return w;
