@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
-#include <sstream>
+#include <memory>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -248,12 +247,15 @@ Episode parse(const std::string& text, const std::string& source) {
 }
 
 Episode load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // Read with the C library's calls: the iostreams are much more code to start (a
+    // page compiles each function as it is first called) for a file of a kilobyte.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!in) fail(path, "the episode file cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) fail(path, "the episode file cannot be read");
-    return parse(text.str(), path);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, n);
+    if (std::ferror(in.get())) fail(path, "the episode file cannot be read");
+    return parse(text, path);
 }
 
 std::vector<Episode> loadAll(const std::string& folder) {

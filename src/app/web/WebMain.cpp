@@ -100,6 +100,7 @@ void playFrame(WebGame& g);
 // An exception out of a frame would end the page's loop with no word: it stops the game
 // with one line instead.
 void frame(void*) {
+    if (!gGame) return;  // still starting (see start)
     try {
         playFrame(*gGame);
     } catch (const std::exception& e) {
@@ -212,9 +213,13 @@ int start(const char* query) {
     config.headless = false;
     config.soundsLater = true;
     mark("glasspunch: services");
+    // The first animation frame is asked for now, so that it is due by the time the
+    // scene is built rather than a frame's wait later.
+    emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
     try {
         buildGameScene(*game->scene, config);
     } catch (const std::exception& e) {
+        emscripten_cancel_main_loop();
         notice(std::string("The game cannot start: ") + e.what());
         return 1;
     }
@@ -223,7 +228,6 @@ int start(const char* query) {
         game->bot.emplace(*game->scene,
                           Autoplay::Settings{o.worseBot, o.levels, stdout, o.taps, o.choice == "reward"});
     gGame = game.release();  // lives as long as the page
-    emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
     EM_ASM({ if (Module.gpStarted) Module.gpStarted(); });
     return 0;
 }

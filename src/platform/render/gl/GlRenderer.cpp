@@ -60,15 +60,17 @@ struct Renderer::Impl {
         into = where;
     }
     void draw(Scene& scene, int w, int h, bool drawInterface, RenderStats& stats) {
-        if (!resources.programsChecked()) {
-            std::string why;
-            if (!resources.finishPrograms(why)) throw std::runtime_error(why);
-        }
         stats = {};
         resources.finishArt();
         const double t0 = threadCpuMs();
         builder.build(scene, w, h, drawInterface, list, stats);
         stats.buildCpuMs = threadCpuMs() - t0;
+        // Only now, with the list built (and the pictures it shows drawn), the frame
+        // waits for shaders still compiling.
+        if (!resources.programsChecked()) {
+            std::string why;
+            if (!resources.finishPrograms(why)) throw std::runtime_error(why);
+        }
         pacer.waitForOldest();
         executor.execute(list, w, h, stats);
         pacer.frameSubmitted();
