@@ -17,11 +17,15 @@ add_custom_target(gp_web_fonts DEPENDS ${gp_fonts}/DejaVuSans.ttf ${gp_fonts}/De
 
 # Options with '$' or repeated flags go through a response file: CMake would mangle the
 # one and merge the other. The game asks for no WebGL extension, so none is switched on
-# unasked (switching on all of them held the start back some 15 ms).
+# unasked (switching on all of them held the start back some 15 ms). A function with one
+# caller is merged into it only when small: a large one stays a function of its own,
+# which the browser compiles when it is first called rather than with its caller (the
+# start compiled code it does not run until later, or never).
 set(gp_link_rsp ${PROJECT_BINARY_DIR}/web-link.rsp)
 file(WRITE ${gp_link_rsp} "\
 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 \
+-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=40 \
 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 \
 -sFORCE_FILESYSTEM=1 -lidbfs.js \
 -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_gp_state_json,_gp_bot_finished,_gp_check_progress,_gp_progress_path] \

@@ -368,9 +368,12 @@ bool GlResources::finishPrograms(std::string& error) {
     if (instancedProgram && !check(instancedProgram, "instanced mesh")) return false;
     if (lookProgram[2] && !check(lookProgram[2], "flat")) return false;
     if (!check(lookProgram[0], "sprites") || !check(lookProgram[1], "text")) return false;
+#ifndef __EMSCRIPTEN__
     // These are all the renderer ever compiles: the driver may drop its compiler's
     // tables now (several megabytes on Mesa; made again should anything compile later).
+    // (WebGL has no such call.)
     if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+#endif
 
     // How finely the rasterizer places triangle corners (at least 4 bits).
     GLint subpixelBits = 0;
