@@ -81,6 +81,9 @@ AddressOptions optionsFromAddress(std::string_view query) {
     AddressOptions out;
     std::vector<std::string> arguments;
     if (!addressArguments(query, arguments, out.error)) return out;
+    // The address a player opens has no options: the defaults, without starting the
+    // parser (a page compiles its code as it first runs, and the parser is a deal of it).
+    if (arguments.empty()) return out;
     std::vector<std::string> storage = {"glasspunch"};
     storage.insert(storage.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -31,6 +31,8 @@ struct Options {
     std::string renderer = "auto";  // how meshes are drawn: auto (by the GL driver), placed, instanced
     std::string store = "ok"; // the simulated store's answer to a review: ok, fail-request, fail-launch
     std::string ads;          // "off", or the simulated network's settings (empty: its defaults)
+
+    bool operator==(const Options&) const = default;
 };
 
 struct ParseOutcome {

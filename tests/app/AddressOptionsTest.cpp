@@ -23,9 +23,16 @@ TEST(AddressOptions, MapsTheDriversOptionsOntoTheCommandLineParser) {
 }
 
 TEST(AddressOptions, AnEmptyAddressOrEmptyPairsGiveTheDefaults) {
+    // What the parser makes of a command line without options, which such an address
+    // takes without asking the parser.
+    char name[] = "glasspunch";
+    char* argv[] = {name, nullptr};
+    const ParseOutcome parsed = parseOptions(1, argv, true);
+    ASSERT_TRUE(parsed.options.has_value());
     for (const char* query : {"", "?", "&&", "?&"}) {
         const AddressOptions a = optionsFromAddress(query);
         EXPECT_EQ(a.error, "") << query;
+        EXPECT_TRUE(a.options == *parsed.options) << query;
         EXPECT_FALSE(a.options.autoplay) << query;
         EXPECT_FALSE(a.options.seed.has_value()) << query;
     }

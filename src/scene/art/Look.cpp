@@ -48,9 +48,9 @@ engine::MaterialPtr flat(Vec4 color, const std::string& name) {
     return m;
 }
 
-engine::GameObject& part(engine::GameObject& parent, const std::string& name, engine::PrimitiveMesh mesh,
+engine::GameObject& part(engine::GameObject& parent, std::string_view name, engine::PrimitiveMesh mesh,
                          const engine::MaterialPtr& material, Vec3 position, Vec3 scale, Vec3 euler) {
-    engine::GameObject& o = parent.scene().createObject(name, &parent);
+    engine::GameObject& o = parent.scene().createObject(std::string(name), &parent);
     o.setLocalPosition(position);
     if (euler != Vec3(0)) o.setLocalEulerAngles(euler);
     o.setLocalScale(scale);
@@ -58,8 +58,8 @@ engine::GameObject& part(engine::GameObject& parent, const std::string& name, en
     return o;
 }
 
-engine::GameObject& node(engine::GameObject& parent, const std::string& name, Vec3 position, Vec3 euler) {
-    engine::GameObject& o = parent.scene().createObject(name, &parent);
+engine::GameObject& node(engine::GameObject& parent, std::string_view name, Vec3 position, Vec3 euler) {
+    engine::GameObject& o = parent.scene().createObject(std::string(name), &parent);
     o.setLocalPosition(position);
     if (euler != Vec3(0)) o.setLocalEulerAngles(euler);
     return o;

@@ -4,6 +4,7 @@
 // builders short and the colours in one place.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
@@ -40,10 +41,10 @@ engine::MaterialPtr flat(Vec4 color, const std::string& name = {});
 
 // A child object carrying one primitive mesh: position and Euler angles (degrees) in
 // the parent's space, scale in the mesh's own axes.
-engine::GameObject& part(engine::GameObject& parent, const std::string& name, engine::PrimitiveMesh mesh,
+engine::GameObject& part(engine::GameObject& parent, std::string_view name, engine::PrimitiveMesh mesh,
                          const engine::MaterialPtr& material, Vec3 position, Vec3 scale, Vec3 euler = Vec3(0));
 // An empty child object (a joint, a group) at a position in the parent's space.
-engine::GameObject& node(engine::GameObject& parent, const std::string& name, Vec3 position = Vec3(0),
+engine::GameObject& node(engine::GameObject& parent, std::string_view name, Vec3 position = Vec3(0),
                          Vec3 euler = Vec3(0));
 
 // Light, shade and fog that suit the bright, soft look of the art. Leaves the sky and
