@@ -298,6 +298,11 @@
     gpFilesChanged: () => flush(),
     gpStarted: () => {
       Module.gpReady = true;
+    },
+    // The game's first frame is drawn: it takes the place of the loading line, in the
+    // same picture of the page (the page changes nothing else while the game starts,
+    // so the browser makes no picture of it meanwhile).
+    gpFirstFrame: () => {
       const loading = document.getElementById('loading');
       if (loading) loading.hidden = true;
     },

@@ -142,7 +142,10 @@ void playFrame(WebGame& g) {
     if (g.framesShown == 0) mark("glasspunch: first frame played");
     if (g.window->canDraw()) g.renderer->render(scene, g.window->drawableWidth(), g.window->drawableHeight());
     g.window->present();
-    if (g.framesShown == 0) mark("glasspunch: first frame drawn");
+    if (g.framesShown == 0) {
+        mark("glasspunch: first frame drawn");
+        EM_ASM({ if (Module.gpFirstFrame) Module.gpFirstFrame(); });
+    }
     // What the first frame does not need waits: the sounds are made right after it (a
     // page holds its sound until the first touch anyway), the reminders' icons, read
     // only once a reminder is set, in the second.
