@@ -11,6 +11,11 @@ if(NOT EXISTS ${GP_WEB_PREFIX}/lib/libSDL2.a OR NOT EXISTS ${GP_WEB_PREFIX}/lib/
 endif()
 set(GP_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(GP_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+# -O2 rather than -O3: a page compiles each function as it is first called, and -O3's
+# further inlining and unrolling gave the start more code to compile (its first frame
+# some 7 ms later) and the frames of a run nothing measurable.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 list(APPEND CMAKE_FIND_ROOT_PATH ${GP_WEB_PREFIX})
 find_package(SDL2 REQUIRED CONFIG PATHS ${GP_WEB_PREFIX}/lib/cmake/SDL2 NO_DEFAULT_PATH)

@@ -60,8 +60,8 @@ def build_triangle(prefix, out):
     os.makedirs(out, exist_ok=True)
     env = dict(os.environ)
     env["NODE_PATH"] = (env["NODE_PATH"] + ":" if env.get("NODE_PATH") else "") + "/usr/share/nodejs"
-    # As the game's page is built (a Release build: -O3; its memory settings).
-    flags = os.environ.get("GP_WEB_BENCH_FLAGS", "-O3").split()
+    # As the game's page is built (a Release build: -O2, cmake/Web.cmake; its memory settings).
+    flags = os.environ.get("GP_WEB_BENCH_FLAGS", "-O2").split()
     subprocess.run(["em++", "-std=c++17", *flags, os.path.join(HERE, "triangle.cpp"),
                     f"-I{prefix}/include/SDL2", f"-L{prefix}/lib", "-lSDL2",
                     "-sMIN_WEBGL_VERSION=2", "-sMAX_WEBGL_VERSION=2", "-sMINIFY_HTML=0",

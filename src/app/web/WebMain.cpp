@@ -110,6 +110,9 @@ void frame(void*) {
 }
 
 void addSounds(void*) {
+    // The sound device too waits for the first frame: the page's audio context starts
+    // held until the first touch anyway, and no sound plays before its clip is made.
+    engine::Audio::openDevice();
     try {
         addGameSounds(*gGame->scene);
     } catch (const std::exception& e) {
@@ -146,9 +149,10 @@ void playFrame(WebGame& g) {
         mark("glasspunch: first frame drawn");
         EM_ASM({ if (Module.gpFirstFrame) Module.gpFirstFrame(); });
     }
-    // What the first frame does not need waits: the sounds are made right after it (a
-    // page holds its sound until the first touch anyway), the reminders' icons, read
-    // only once a reminder is set, in the second.
+    // What the first frame does not need waits: the sound device and the sounds come
+    // right after it (a page holds its sound until the first touch anyway; SDL resumes
+    // it on the first press or key), the reminders' icons, read only once a reminder is
+    // set, in the second.
     if (++g.framesShown == 1) emscripten_async_call(addSounds, nullptr, 0);
     if (g.framesShown == 2) writeReminderIcons(engine::persistentDataPath());
 }
@@ -189,8 +193,6 @@ int start(const char* query) {
         return 1;
     }
     mark("glasspunch: renderer");
-    // Browsers start sound only after a press or a key: SDL resumes it on the first one.
-    engine::Audio::openDevice();
     engine::Vibrator::set(std::make_unique<engine::WebVibrator>());
 
     const std::string data = engine::persistentDataPath();
