@@ -59,7 +59,7 @@ TEST(Shaders, AProgramThatDoesNotBuildSaysWhichShaderAndWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         // Started together and checked later, as the renderer does.
-        const GLuint started = gl::startProgram(c.vertex, c.fragment);
+        const gl::StartedProgram started = gl::startProgram(c.vertex, c.fragment);
         std::string error;
         const GLuint program = gl::checkProgram(started, "test", error);
         if (!*c.expected) {
@@ -70,7 +70,7 @@ TEST(Shaders, AProgramThatDoesNotBuildSaysWhichShaderAndWhy) {
         }
         EXPECT_EQ(program, 0u);
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
-        EXPECT_FALSE(glIsProgram(started));
+        EXPECT_FALSE(glIsProgram(started.program));
     }
 }
 

@@ -31,7 +31,8 @@ public:
     // The next frame goes to another framebuffer: its sample count is asked again. (It
     // is asked once a target, not every frame: in a page each question of GL waits on
     // the browser's GPU process.)
-    void targetChanged() { targetSamples_ = -1; }
+    // samples: the new target's samples a pixel when known, else -1 (asked at its first draw).
+    void targetChanged(int samples = -1) { targetSamples_ = samples; }
 
 private:
     void use(GLuint program);

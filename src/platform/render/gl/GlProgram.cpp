@@ -30,45 +30,43 @@ GLuint compile(GLenum type, const char* source) {
 }
 }  // namespace
 
-GLuint startProgram(const char* vs, const char* fs) {
-    GLuint p = glCreateProgram();
-    // The shaders stay attached until the check, which reads their logs should the
-    // program not link.
-    glAttachShader(p, compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fs));
-    glLinkProgram(p);
-    return p;
+StartedProgram startProgram(const char* vs, const char* fs) {
+    StartedProgram s;
+    s.program = glCreateProgram();
+    s.vertexShader = compile(GL_VERTEX_SHADER, vs);
+    s.fragmentShader = compile(GL_FRAGMENT_SHADER, fs);
+    // The shaders stay until the check, which reads their logs should the program not
+    // link.
+    glAttachShader(s.program, s.vertexShader);
+    glAttachShader(s.program, s.fragmentShader);
+    glLinkProgram(s.program);
+    return s;
 }
 
-GLuint checkProgram(GLuint p, const char* name, std::string& error) {
-    if (!p) {
-        error = std::string("The ") + name + " shader program cannot be made";
-        return 0;
-    }
+GLuint checkProgram(const StartedProgram& s, const char* name, std::string& error) {
+    const GLuint p = s.program;
     GLint linked = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &linked);
-    GLuint shaders[2] = {0, 0};
-    GLsizei count = 0;
-    glGetAttachedShaders(p, 2, &count, shaders);
+    if (p) glGetProgramiv(p, GL_LINK_STATUS, &linked);
     if (!linked) {
         // A shader that does not compile says why; otherwise the link's log does.
         error.clear();
-        for (GLsizei i = 0; i < count && error.empty(); ++i) {
-            GLint compiled = 0, type = 0;
-            glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &compiled);
-            glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
-            if (!compiled)
-                error = std::string("The ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-                        " shader does not compile: " + infoLog(shaders[i], false);
+        for (const GLuint shader : {s.vertexShader, s.fragmentShader}) {
+            GLint compiled = 0;
+            if (shader) glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            if (!compiled && error.empty())
+                error = std::string("The ") + name + (shader == s.vertexShader ? " vertex" : " fragment") +
+                        " shader does not compile: " + (shader ? infoLog(shader, false) : std::string("no shader"));
         }
-        if (error.empty()) error = std::string("The ") + name + " shader program does not link: " + infoLog(p, true);
+        if (error.empty())
+            error = std::string("The ") + name + " shader program does not link: " +
+                    (p ? infoLog(p, true) : std::string("no program"));
     }
-    for (GLsizei i = 0; i < count; ++i) {
-        glDetachShader(p, shaders[i]);
-        glDeleteShader(shaders[i]);
+    for (const GLuint shader : {s.vertexShader, s.fragmentShader}) {
+        if (p && shader) glDetachShader(p, shader);
+        if (shader) glDeleteShader(shader);
     }
     if (!linked) {
-        glDeleteProgram(p);
+        if (p) glDeleteProgram(p);
         return 0;
     }
     return p;

@@ -10,9 +10,13 @@ namespace engine::gl {
 // returns the program at once, checkProgram waits for the driver and says whether it
 // linked. Started together and checked later, several programs compile while the
 // caller does other work (a browser compiles them in its GPU process meanwhile).
-GLuint startProgram(const char* vertexSource, const char* fragmentSource);
+struct StartedProgram {
+    GLuint program = 0, vertexShader = 0, fragmentShader = 0;  // the shaders until the check
+};
+StartedProgram startProgram(const char* vertexSource, const char* fragmentSource);
 // The program, or 0 (and the program deleted) with the first lines of the log in error.
-GLuint checkProgram(GLuint program, const char* name, std::string& error);
+// Either way the shaders are deleted.
+GLuint checkProgram(const StartedProgram& started, const char* name, std::string& error);
 
 // Both at once.
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* name, std::string& error);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -55,8 +56,11 @@ struct Renderer::Impl {
     // sample count for its life, so the executor asks it again only on a change.
     enum class Into { Nothing, Window, Offscreen };
     Into into = Into::Nothing;
+    // The window's samples a pixel, asked as the renderer starts (a page's GPU process
+    // answers at once then; in the first frame the answer waits behind its other work).
+    int windowSamples = -1;
     void drawInto(Into where) {
-        if (where != into) executor.targetChanged();
+        if (where != into) executor.targetChanged(where == Into::Window ? windowSamples : -1);
         into = where;
     }
     void draw(Scene& scene, int w, int h, bool drawInterface, RenderStats& stats) {
@@ -124,6 +128,11 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, std::
                : software                       ? " (a software rasterizer)"
                                                 : " (graphics hardware)"));
     r->impl_ = std::make_unique<Impl>(std::move(font), path);
+#ifdef __EMSCRIPTEN__
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    r->impl_->windowSamples = std::max(0, static_cast<int>(samples));
+#endif
     bool ok = r->impl_->init(why);
 #ifdef __EMSCRIPTEN__
     // A page's browser compiles the shaders in its GPU process while the game goes on

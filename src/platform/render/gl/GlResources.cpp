@@ -208,6 +208,10 @@ void GlResources::bindRecords() {
 
 void GlResources::destroy() {
     finishArt();
+    for (const gl::StartedProgram& p : started_)  // started, never checked
+        for (const GLuint shader : {p.vertexShader, p.fragmentShader})
+            if (shader) glDeleteShader(shader);
+    started_ = {};
     GLuint programs[] = {meshProgram, instancedProgram, lookProgram[0], lookProgram[1], lookProgram[2]};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
@@ -232,19 +236,29 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
 #else
     constexpr Glsl kGlsl = Glsl::Core330;
 #endif
+    // How finely the rasterizer places triangle corners (at least 4 bits). Asked first,
+    // while the driver has nothing else to do.
+    GLint subpixelBits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    this->subpixelBits = subpixelBits > 0 ? subpixelBits : 4;
+
     // Handed to the driver now, checked in finishPrograms: they compile while the rest
     // is set up (and, in a page, while the scene is built).
     const auto start = [&](const char* vertex, const char* fragment) {
         const std::string vs = versioned(vertex, kGlsl), fs = versioned(fragment, kGlsl);
         return gl::startProgram(vs.c_str(), fs.c_str());
     };
-    meshProgram = start(kMeshVertex, kColorFragment);
+    started_ = {};
+    started_[0] = start(kMeshVertex, kColorFragment);
     if (instanced) {
-        instancedProgram = start(kInstancedMeshVertex, kInstancedColorFragment);
-        lookProgram[2] = start(kFlatVertex, kFlatFragment);
+        started_[1] = start(kInstancedMeshVertex, kInstancedColorFragment);
+        started_[2] = start(kFlatVertex, kFlatFragment);
     }
-    lookProgram[0] = start(kFlatVertex, kSpriteFragment);
-    lookProgram[1] = start(kFlatVertex, kTextFragment);
+    started_[3] = start(kFlatVertex, kSpriteFragment);
+    started_[4] = start(kFlatVertex, kTextFragment);
+    meshProgram = started_[0].program;
+    instancedProgram = started_[1].program;
+    lookProgram = {started_[3].program, started_[4].program, started_[2].program};
     programsChecked_ = false;
     glFlush();  // on their way to the driver now, not with the next call that waits
 
@@ -360,25 +374,27 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
 
 bool GlResources::finishPrograms(std::string& error) {
     if (programsChecked_) return true;
-    const auto check = [&](GLuint& program, const char* name) {
-        program = gl::checkProgram(program, name, error);
-        return program != 0;
-    };
-    if (!check(meshProgram, "mesh")) return false;
-    if (instancedProgram && !check(instancedProgram, "instanced mesh")) return false;
-    if (lookProgram[2] && !check(lookProgram[2], "flat")) return false;
-    if (!check(lookProgram[0], "sprites") || !check(lookProgram[1], "text")) return false;
+    // Every program is checked (and its shaders let go), the first that failed says why.
+    const char* names[] = {"mesh", "instanced mesh", "flat", "sprites", "text"};
+    GLuint* programs[] = {&meshProgram, &instancedProgram, &lookProgram[2], &lookProgram[0], &lookProgram[1]};
+    std::string why;
+    for (std::size_t i = 0; i < started_.size(); ++i) {
+        if (!started_[i].program) continue;
+        std::string failure;
+        *programs[i] = gl::checkProgram(started_[i], names[i], failure);
+        if (!*programs[i] && why.empty()) why = failure;
+    }
+    started_ = {};
+    if (!why.empty()) {
+        error = why;
+        return false;
+    }
 #ifndef __EMSCRIPTEN__
     // These are all the renderer ever compiles: the driver may drop its compiler's
     // tables now (several megabytes on Mesa; made again should anything compile later).
     // (WebGL has no such call.)
     if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
 #endif
-
-    // How finely the rasterizer places triangle corners (at least 4 bits).
-    GLint subpixelBits = 0;
-    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
-    this->subpixelBits = subpixelBits > 0 ? subpixelBits : 4;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     meshU = {loc(meshProgram, "uViewProj")};

@@ -19,6 +19,7 @@
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/RenderContent.h"
+#include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/InstanceSlots.h"
 
 namespace engine::gl {
@@ -134,6 +135,9 @@ private:
     std::size_t spritesDrawn_ = 0, glyphsDrawn_ = 0;
     bool firstFrameDrawn_ = false;
     bool programsChecked_ = false;
+    // The programs as started, until finishPrograms: mesh, instanced mesh, flat,
+    // sprites, text.
+    std::array<gl::StartedProgram, 5> started_{};
 
     std::size_t placedVboBytes_ = 0, placedIboBytes_ = 0, instanceBytes_ = 0, flatBytes_ = 0;  // their storage
     std::vector<ByteRun> runs_;
