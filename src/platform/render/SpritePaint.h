@@ -7,6 +7,7 @@
 //   c.paint([](engine::Vec2 p) { return engine::sdf::circle(p, {0, 0}, 0.9f); }, {1, 0.8f, 0.2f, 1});
 //   art.layers.push_back(c.layer(false));
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -43,23 +44,40 @@ inline float triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
                       Vec2(glm::dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
     return -std::sqrt(d.x) * (d.y > 0 ? 1.0f : -1.0f);
 }
-inline float star(Vec2 p, float outer, float inner, int points) {
-    // Distance to a star polygon, by its nearest edge (exact enough for drawing).
-    float best = 1e9f;
-    bool inside = false;
-    int n = points * 2;
-    for (int i = 0; i < n; ++i) {
-        float a0 = kPi / 2 + 2 * kPi * i / n, a1 = kPi / 2 + 2 * kPi * (i + 1) / n;
-        float r0 = i % 2 == 0 ? outer : inner, r1 = i % 2 == 0 ? inner : outer;
-        Vec2 v0(r0 * std::cos(a0), r0 * std::sin(a0)), v1(r1 * std::cos(a1), r1 * std::sin(a1));
-        Vec2 e = v1 - v0, w = p - v0;
-        Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-        best = std::min(best, glm::dot(b, b));
-        bool c1 = p.y >= v0.y, c2 = p.y < v1.y, c3 = e.x * w.y > e.y * w.x;
-        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
+// Distance to a star polygon of `points` tips (the first straight up), by its nearest
+// edge (exact enough for drawing). Its corners are worked out once, as it is made: a
+// picture asks for the distance at every one of its pixels.
+class Star {
+public:
+    Star(float outer, float inner, int points) {
+        const int n = std::clamp(points, 1, kMostPoints) * 2;
+        for (int i = 0; i <= n; ++i) {
+            const float a = kPi / 2 + 2 * kPi * i / n;
+            const float r = i % 2 == 0 ? outer : inner;
+            corners_[count_++] = Vec2(r * std::cos(a), r * std::sin(a));
+        }
     }
-    return inside ? -std::sqrt(best) : std::sqrt(best);
-}
+    float operator()(Vec2 p) const {
+        float best = 1e9f;
+        bool inside = false;
+        for (int i = 0; i + 1 < count_; ++i) {
+            const Vec2 v0 = corners_[i], v1 = corners_[i + 1];
+            Vec2 e = v1 - v0, w = p - v0;
+            Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+            best = std::min(best, glm::dot(b, b));
+            bool c1 = p.y >= v0.y, c2 = p.y < v1.y, c3 = e.x * w.y > e.y * w.x;
+            if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
+        }
+        return inside ? -std::sqrt(best) : std::sqrt(best);
+    }
+
+private:
+    static constexpr int kMostPoints = 32;
+    std::array<Vec2, kMostPoints * 2 + 1> corners_{};
+    int count_ = 0;
+};
+
+inline float star(Vec2 p, float outer, float inner, int points) { return Star(outer, inner, points)(p); }
 
 }  // namespace sdf
 

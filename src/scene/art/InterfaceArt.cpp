@@ -54,8 +54,9 @@ SpriteArt paintCoin() {
         return Vec4(glm::mix(Vec3(1.0f, 0.70f, 0.12f), Vec3(1.0f, 0.86f, 0.30f), t), 1);
     });
     c.paint([](Vec2 p) { return std::abs(circle(p, {0, 0.06f}, 0.64f)) - 0.035f; }, Vec4(0.90f, 0.58f, 0.08f, 1));
-    c.paint([](Vec2 p) { return star(p - Vec2(0, 0.05f), 0.42f, 0.19f, 5); }, Vec4(0.88f, 0.55f, 0.06f, 1));
-    c.paint([](Vec2 p) { return star(p - Vec2(0, 0.08f), 0.40f, 0.18f, 5); }, Vec4(1.0f, 0.93f, 0.55f, 1));
+    const Star shade(0.42f, 0.19f, 5), face(0.40f, 0.18f, 5);
+    c.paint([&](Vec2 p) { return shade(p - Vec2(0, 0.05f)); }, Vec4(0.88f, 0.55f, 0.06f, 1));
+    c.paint([&](Vec2 p) { return face(p - Vec2(0, 0.08f)); }, Vec4(1.0f, 0.93f, 0.55f, 1));
     c.paint([](Vec2 p) { return std::max(circle(p, {0, 0.06f}, 0.74f), -circle(p, {0.12f, -0.06f}, 0.74f)); },
             Vec4(1, 1, 1, 0.40f));
     art.layers.push_back(c.layer(false));
