@@ -179,14 +179,18 @@ void Window::refreshDrawableSize() {
 bool Window::canDraw() const { return !minimised_ && drawableW_ >= 2 && drawableH_ >= 2; }
 
 void Window::pollEvents(Input& input) {
-    auto toDrawable = [&](float x, float y) {
-        float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / windowW_ : 1.0f;
-        float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / windowH_ : 1.0f;
-        return Vec2(x * sx, static_cast<float>(drawableH_) - y * sy);
-    };
-    Vec2 last(0, 0);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // Window units to drawable pixels, for the mouse (a size change among the events
+        // changes them).
+        const Vec2 scale(windowW_ > 0 ? static_cast<float>(drawableW_) / windowW_ : 1.0f,
+                         windowH_ > 0 ? static_cast<float>(drawableH_) / windowH_ : 1.0f);
+        const bool mouseHeld = pointer_.mouseHeld();
+        if (pointer_.handle(e, input, scale, Vec2(drawableW_, drawableH_))) {
+            // Held, the mouse stays the game's outside the window too.
+            if (pointer_.mouseHeld() != mouseHeld) SDL_CaptureMouse(pointer_.mouseHeld() ? SDL_TRUE : SDL_FALSE);
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -208,51 +212,13 @@ void Window::pollEvents(Input& input) {
                     case SDL_WINDOWEVENT_RESIZED: refreshDrawableSize(); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         // A drag must not stay held when the window loses the pointer.
-                        if (mouseDown_ || touchDown_) {
-                            input.release();
-                            mouseDown_ = touchDown_ = false;
-                            touchFinger_ = -1;
-                            SDL_CaptureMouse(SDL_FALSE);
-                        }
+                        if (pointer_.cancel(input)) SDL_CaptureMouse(SDL_FALSE);
                         break;
                     default: break;
                 }
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touchDown_) break;
-                mouseDown_ = true;
-                SDL_CaptureMouse(SDL_TRUE);
-                input.press(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                input.move(toDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-                mouseDown_ = false;
-                SDL_CaptureMouse(SDL_FALSE);
-                input.release(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            case SDL_FINGERDOWN:
-                if (touchDown_ || mouseDown_) break;
-                touchDown_ = true;
-                touchFinger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
-                last = Vec2(e.tfinger.x * drawableW_, (1.0f - e.tfinger.y) * drawableH_);
-                input.press(last);
-                break;
-            case SDL_FINGERMOTION:
-                if (!touchDown_ || static_cast<std::int64_t>(e.tfinger.fingerId) != touchFinger_) break;
-                input.move(Vec2(e.tfinger.x * drawableW_, (1.0f - e.tfinger.y) * drawableH_));
-                break;
-            case SDL_FINGERUP:
-                if (!touchDown_ || static_cast<std::int64_t>(e.tfinger.fingerId) != touchFinger_) break;
-                touchDown_ = false;
-                touchFinger_ = -1;
-                input.release(Vec2(e.tfinger.x * drawableW_, (1.0f - e.tfinger.y) * drawableH_));
                 break;
             default: break;
         }

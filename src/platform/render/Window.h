@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/PointerTracker.h"
+
 namespace engine {
 
 class Input;
@@ -151,9 +153,7 @@ private:
     int drawableW_ = 0, drawableH_ = 0;
     int windowW_ = 0, windowH_ = 0;
     int swapInterval_ = -100;
-    bool mouseDown_ = false;
-    std::int64_t touchFinger_ = -1;
-    bool touchDown_ = false;
+    PointerTracker pointer_;
     std::uint64_t lastPresent_ = 0;
     std::uint64_t swaps_ = 0;
     // The frame-rate rhythm: its start, frames since, and the rate it keeps (0: none).

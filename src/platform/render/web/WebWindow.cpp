@@ -141,14 +141,12 @@ bool Window::canDraw() const { return !minimised_ && drawableW_ >= 2 && drawable
 
 void Window::pollEvents(Input& input) {
     refreshDrawableSize();
-    auto toDrawable = [&](float x, float y) {
-        const float sx = static_cast<float>(drawableW_) / static_cast<float>(windowW_);
-        const float sy = static_cast<float>(drawableH_) / static_cast<float>(windowH_);
-        return Vec2(x * sx, static_cast<float>(drawableH_) - y * sy);
-    };
-    auto fromTouch = [&](float x, float y) { return Vec2(x * drawableW_, (1.0f - y) * drawableH_); };
+    // Page units to drawable pixels, for the mouse.
+    const Vec2 scale(static_cast<float>(drawableW_) / static_cast<float>(windowW_),
+                     static_cast<float>(drawableH_) / static_cast<float>(windowH_));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (pointer_.handle(e, input, scale, Vec2(drawableW_, drawableH_))) continue;
         switch (e.type) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -156,45 +154,10 @@ void Window::pollEvents(Input& input) {
                     case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         // A drag must not stay held when the page loses the pointer.
-                        if (mouseDown_ || touchDown_) {
-                            input.release();
-                            mouseDown_ = touchDown_ = false;
-                            touchFinger_ = -1;
-                        }
+                        pointer_.cancel(input);
                         break;
                     default: break;
                 }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touchDown_) break;
-                mouseDown_ = true;
-                input.press(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                input.move(toDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-                mouseDown_ = false;
-                input.release(toDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            // The first finger is the pointer; others are ignored until it lifts.
-            case SDL_FINGERDOWN:
-                if (touchDown_ || mouseDown_) break;
-                touchDown_ = true;
-                touchFinger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
-                input.press(fromTouch(e.tfinger.x, e.tfinger.y));
-                break;
-            case SDL_FINGERMOTION:
-                if (!touchDown_ || static_cast<std::int64_t>(e.tfinger.fingerId) != touchFinger_) break;
-                input.move(fromTouch(e.tfinger.x, e.tfinger.y));
-                break;
-            case SDL_FINGERUP:
-                if (!touchDown_ || static_cast<std::int64_t>(e.tfinger.fingerId) != touchFinger_) break;
-                touchDown_ = false;
-                touchFinger_ = -1;
-                input.release(fromTouch(e.tfinger.x, e.tfinger.y));
                 break;
             default: break;
         }
