@@ -13,11 +13,13 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "OneTriangle.h"
 #include "app/Autoplay.h"
 #include "platform/device/PersistentData.h"
 #include "platform/engine/Log.h"
@@ -129,39 +131,16 @@ static void BM_OneTriangle(benchmark::State& state) {
             state.SkipWithError("no GL context");
             return;
         }
-        const char* vs = "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0, 1); }\n";
-        const char* fs = "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(1, 0.5, 0, 1); }\n";
-        GLuint program = glCreateProgram();
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
+        std::optional<bench::OneTriangle> triangle;
+        triangle.emplace();
         glReleaseShaderCompiler();
-        const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.0f, 0.5f};
-        GLuint vao = 0, vbo = 0;
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         for (int i = 0; i < 600; ++i) {
-            glClearColor(0.3f, 0.6f, 0.9f, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glUseProgram(program);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            triangle->draw();
             SDL_GL_SwapWindow(w);
             glFinish();
         }
         state.counters["rss_MB"] = double(bench::residentKilobytes()) / 1024.0;
-        glDeleteBuffers(1, &vbo);
-        glDeleteVertexArrays(1, &vao);
-        glDeleteProgram(program);
+        triangle.reset();  // while its context is current
         SDL_GL_DeleteContext(c);
         SDL_DestroyWindow(w);
     }

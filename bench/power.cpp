@@ -20,6 +20,7 @@
 
 #include "GameWindow.h"
 #include "Measure.h"
+#include "OneTriangle.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -117,26 +119,8 @@ void OneTriangleWindow(benchmark::State& state) {
             return;
         }
         SDL_GL_SetSwapInterval(0);
-        const char* vs = "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0, 1); }\n";
-        const char* fs = "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(1, 0.5, 0, 1); }\n";
-        GLuint program = glCreateProgram();
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.0f, 0.5f};
-        GLuint vao = 0, vbo = 0;
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        std::optional<bench::OneTriangle> triangle;
+        triangle.emplace();
         const int fps = kFrameCap;
         const auto start = Clock::now();
         const double cpuStart = bench::processCpuMs();
@@ -146,10 +130,7 @@ void OneTriangleWindow(benchmark::State& state) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
             }
-            glClearColor(0.3f, 0.6f, 0.9f, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glUseProgram(program);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            triangle->draw();
             SDL_GL_SwapWindow(w);
             waitForFrame(start, ++frame, fps);
         }
@@ -161,9 +142,7 @@ void OneTriangleWindow(benchmark::State& state) {
         state.counters["others_s_per_s"] = (split.rest - splitStart.rest) / seconds(start);
         g_cpuPerSecond["triangle"] = cpu;
         g_cpuPerSecond["triangle others"] = (split.rest - splitStart.rest) / seconds(start);
-        glDeleteBuffers(1, &vbo);
-        glDeleteVertexArrays(1, &vao);
-        glDeleteProgram(program);
+        triangle.reset();  // while its context is current
         SDL_GL_DeleteContext(c);
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -181,12 +160,9 @@ void playInAWindow(benchmark::State& state, const std::string& phase) {
     const bool run = phase != "menu", hide = phase == "hidden";
     const double length = static_cast<double>(state.range(0));
     for (auto _ : state) {
-        engine::Scene scene(1);
-        GameConfig config;
-        config.assetsFolder = std::string(GP_SOURCE_DIR) + "/assets";
-        buildGameScene(scene, config);
-        std::FILE* quiet = std::fopen("/dev/null", "w");
-        glasspunch::Autoplay bot(scene, {false, 1000, quiet ? quiet : stdout});
+        bench::BotGame game;
+        engine::Scene& scene = game.scene;
+        glasspunch::Autoplay& bot = game.bot;
         // A second of play first (the run under way, the window's start-up done).
         const auto warm = Clock::now();
         auto frame = [&] {
@@ -231,7 +207,6 @@ void playInAWindow(benchmark::State& state, const std::string& phase) {
         }
         const double wall = seconds(start);
         const double cpu = (bench::processCpuMs() - cpuStart) / 1000.0 / wall;
-        if (quiet) std::fclose(quiet);
         state.counters["cpu_s_per_s"] = cpu;
         state.counters["fps"] = static_cast<double>(window->framesShown() - shownBefore) / wall;
         state.counters["game_s_per_s"] = (scene.time().time - gameTimeBefore) / wall;

@@ -74,12 +74,9 @@ void ResizeUnderLoad(benchmark::State& state) {
     const int grabMs = fromEnvironment("GP_RESIZE_GRAB_MS", 0, 0);
 
     for (auto _ : state) {
-        engine::Scene scene(1);
-        GameConfig config;
-        config.assetsFolder = std::string(GP_SOURCE_DIR) + "/assets";
-        buildGameScene(scene, config);
-        std::FILE* quiet = std::fopen("/dev/null", "w");
-        glasspunch::Autoplay bot(scene, {false, 1000, quiet ? quiet : stdout});
+        bench::BotGame game;
+        engine::Scene& scene = game.scene;
+        glasspunch::Autoplay& bot = game.bot;
 
         std::atomic<bool> stop{false};
         std::vector<std::thread> load;
@@ -155,7 +152,6 @@ void ResizeUnderLoad(benchmark::State& state) {
         stop = true;
         resizer.join();
         for (std::thread& t : load) t.join();
-        if (quiet) std::fclose(quiet);
 
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());

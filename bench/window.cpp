@@ -45,12 +45,9 @@ void playInAWindow(benchmark::State& state, bool run) {
     auto& renderer = gw.renderer;
     const double seconds = static_cast<double>(state.range(0));
     for (auto _ : state) {
-        engine::Scene scene(1);
-        GameConfig config;
-        config.assetsFolder = std::string(GP_SOURCE_DIR) + "/assets";
-        buildGameScene(scene, config);
-        std::FILE* quiet = std::fopen("/dev/null", "w");
-        glasspunch::Autoplay bot(scene, {false, 1000, quiet ? quiet : stdout});
+        bench::BotGame game;
+        engine::Scene& scene = game.scene;
+        glasspunch::Autoplay& bot = game.bot;
         std::vector<int> perSecond;
         int frames = 0;
         std::uint64_t shownBefore = window->framesShown();
@@ -82,7 +79,6 @@ void playInAWindow(benchmark::State& state, bool run) {
             }
         }
         const double cpuMs = (bench::processCpuMs() - cpuStart) / std::max(frames, 1);
-        if (quiet) std::fclose(quiet);
         std::sort(perSecond.begin(), perSecond.end());
         if (perSecond.empty()) perSecond.push_back(static_cast<int>(window->framesShown() - shownBefore));
         state.counters["fps_median"] = perSecond[perSecond.size() / 2];

@@ -77,8 +77,6 @@ private:
     int count_ = 0;
 };
 
-inline float star(Vec2 p, float outer, float inner, int points) { return Star(outer, inner, points)(p); }
-
 }  // namespace sdf
 
 // A picture being painted: straight-alpha colours, rows from the top.

@@ -17,6 +17,7 @@ using namespace engine;
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
+constexpr int kBox = static_cast<int>(PrimitiveMesh::Box);
 
 class MeshBatchTest : public ::testing::Test {
 protected:
@@ -37,6 +38,21 @@ protected:
         list.cmds.push_back({kind, meshKind * kMeshDetailCount, static_cast<int>(list.instances.size()), 1});
         list.instances.push_back(inst);
     }
+    // Commands of white boxes, each a wall of 35 across at its own depth (10 apart from
+    // z 30), every box keyed by its place in the wall.
+    void addBoxWalls(int commands, int boxes) {
+        for (int cmd = 0; cmd < commands; ++cmd) {
+            list.cmds.push_back(
+                {CmdKind::OpaqueMeshes, kBox * kMeshDetailCount, static_cast<int>(list.instances.size()), boxes});
+            for (int i = 0; i < boxes; ++i) {
+                MeshInstance inst;
+                const Vec3 at((i % 35 - 17) * 0.5f, (i / 35 - 10) * 0.5f, 30.0f + cmd * 10.0f);
+                inst.model = glm::scale(glm::translate(Mat4(1), at), Vec3(0.3f));
+                inst.key = static_cast<std::uint32_t>(i);
+                list.instances.push_back(inst);
+            }
+        }
+    }
     int triangles(int cmd) const { return batch.commandRanges().at(cmd).count / 3; }
     const WorldVertex& corner(int cmd, int triangle, int k) const {
         return batch.vertices().at(batch.indices().at(batch.commandRanges().at(cmd).first + triangle * 3 + k));
@@ -46,8 +62,6 @@ protected:
     DrawList list;
     MeshBatch batch;
 };
-
-constexpr int kBox = static_cast<int>(PrimitiveMesh::Box);
 
 TEST_F(MeshBatchTest, KeepsTheFacesTheRasterizerWouldDrawWhereThePassCullsBackFaces) {
     // Straight ahead, the camera sees only the near face of a box. A mirroring
@@ -185,16 +199,7 @@ TEST_F(MeshBatchTest, ABusyFrameComesBackInDrawingOrderWhateverThreadsPlaceIt) {
     // Enough boxes for the work to be shared out: each command's triangles are its own,
     // follow the previous command's, and are the ones it has when placed alone.
     constexpr int kCommands = 4, kBoxes = 700;
-    for (int cmd = 0; cmd < kCommands; ++cmd) {
-        list.cmds.push_back({CmdKind::OpaqueMeshes, kBox * kMeshDetailCount, static_cast<int>(list.instances.size()), kBoxes});
-        for (int i = 0; i < kBoxes; ++i) {
-            MeshInstance inst;
-            const Vec3 at((i % 35 - 17) * 0.5f, (i / 35 - 10) * 0.5f, 30.0f + cmd * 10.0f);
-            inst.model = glm::scale(glm::translate(Mat4(1), at), Vec3(0.3f));
-            inst.color = inst.top = Vec4(1);
-            list.instances.push_back(inst);
-        }
-    }
+    addBoxWalls(kCommands, kBoxes);
     batch.build(list, 0.35f, kWidth, kHeight);
     std::vector<IndexRange> together = batch.commandRanges();
     int at = 0;
@@ -245,17 +250,7 @@ TEST_F(MeshBatchTest, AFrameLikeTheLastKeepsThePiecesWhoseInstancesAndViewStayed
     // Each frame's lists are those of a batch that places it afresh, whatever it kept
     // of the frame before: kept pieces after a changed one follow on from its vertices.
     constexpr int kCommands = 4, kBoxes = 700;
-    for (int cmd = 0; cmd < kCommands; ++cmd) {
-        list.cmds.push_back({CmdKind::OpaqueMeshes, kBox * kMeshDetailCount, static_cast<int>(list.instances.size()), kBoxes});
-        for (int i = 0; i < kBoxes; ++i) {
-            MeshInstance inst;
-            const Vec3 at((i % 35 - 17) * 0.5f, (i / 35 - 10) * 0.5f, 30.0f + cmd * 10.0f);
-            inst.model = glm::scale(glm::translate(Mat4(1), at), Vec3(0.3f));
-            inst.color = inst.top = Vec4(1);
-            inst.key = static_cast<std::uint32_t>(i);
-            list.instances.push_back(inst);
-        }
-    }
+    addBoxWalls(kCommands, kBoxes);
     list.view.ambientSky = list.view.ambientGround = Vec3(0.6f);  // so that colours show
     const Vec3 away(0, 0, -50);  // behind the camera: its triangles go
     struct Frame {

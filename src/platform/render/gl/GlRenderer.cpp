@@ -45,12 +45,10 @@ struct Renderer::Impl {
     gl::OffscreenTarget target;
     gl::FramePacer pacer;
 
-    bool init(std::string& error) {
-        const bool instanced = path == RenderPath::Instanced;
-        const bool ok = resources.init(error, instanced, &meshVertices, &meshIndices);
+    void init() {
+        resources.init(path == RenderPath::Instanced, &meshVertices, &meshIndices);
         meshVertices = {};
         meshIndices = {};
-        return ok;
     }
     // Where frames go: the window's framebuffer or the offscreen target. Each keeps its
     // sample count for its life, so the executor asks it again only on a change.
@@ -71,10 +69,8 @@ struct Renderer::Impl {
         stats.buildCpuMs = threadCpuMs() - t0;
         // Only now, with the list built (and the pictures it shows drawn), the frame
         // waits for shaders still compiling.
-        if (!resources.programsChecked()) {
-            std::string why;
-            if (!resources.finishPrograms(why)) throw std::runtime_error(why);
-        }
+        std::string why;
+        if (!resources.finishPrograms(why)) throw std::runtime_error(why);
         pacer.waitForOldest();
         executor.execute(list, w, h, stats);
         pacer.frameSubmitted();
@@ -133,19 +129,17 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, std::
     glGetIntegerv(GL_SAMPLES, &samples);
     r->impl_->windowSamples = std::max(0, static_cast<int>(samples));
 #endif
-    bool ok = r->impl_->init(why);
-#ifdef __EMSCRIPTEN__
-    // A page's browser compiles the shaders in its GPU process while the game goes on
-    // building its scene; the first frame waits for them (and says so, should one not
-    // build). Drawing them once more before that frame would only hold it back.
-#else
-    ok = ok && r->impl_->resources.finishPrograms(why);
-    if (ok) r->impl_->resources.warmUp();
-#endif
-    if (!ok) {
+    r->impl_->init();
+#ifndef __EMSCRIPTEN__
+    // (A page's browser compiles the shaders in its GPU process while the game goes on
+    // building its scene; the first frame waits for them, and says so should one not
+    // build. Drawing them once more before that frame would only hold it back.)
+    if (!r->impl_->resources.finishPrograms(why)) {
         r->impl_->resources.finishArt();
         return fail(why);
     }
+    r->impl_->resources.warmUp();
+#endif
     return r;
 }
 

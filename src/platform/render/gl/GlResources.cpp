@@ -228,7 +228,7 @@ void GlResources::destroy() {
     lookProgram = {};
 }
 
-bool GlResources::init(std::string& error, bool instanced, const std::vector<MeshVertex>* meshVertices,
+void GlResources::init(bool instanced, const std::vector<MeshVertex>* meshVertices,
                        const std::vector<std::uint32_t>* meshIndices) {
     using namespace gl::shaders;
 #ifdef __EMSCRIPTEN__
@@ -368,8 +368,6 @@ bool GlResources::init(std::string& error, bool instanced, const std::vector<Mes
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         clearLevel(level, w, h, GL_RGBA, 4);
     }
-
-    return true;
 }
 
 bool GlResources::finishPrograms(std::string& error) {

@@ -48,17 +48,15 @@ public:
     GlResources(const GlResources&) = delete;
     GlResources& operator=(const GlResources&) = delete;
 
-    // Programs, buffers and textures; false with the reason in error. With instanced,
-    // also the instanced path's program and the static buffers of the meshes (all of
-    // them one after the other, as buildMeshRanges gives them).
-    // The programs are handed to the driver here and checked by finishPrograms, which
-    // must come before the first draw.
-    bool init(std::string& error, bool instanced = false, const std::vector<MeshVertex>* meshVertices = nullptr,
+    // Programs, buffers and textures. With instanced, also the instanced path's program
+    // and the static buffers of the meshes (all of them one after the other, as
+    // buildMeshRanges gives them). The programs are handed to the driver here and
+    // checked by finishPrograms, which must come before the first draw.
+    void init(bool instanced = false, const std::vector<MeshVertex>* meshVertices = nullptr,
               const std::vector<std::uint32_t>* meshIndices = nullptr);
     // Waits for the programs to compile and link, and finds their uniforms; false with
     // the reason in error. Once done, true at once.
     bool finishPrograms(std::string& error);
-    bool programsChecked() const { return programsChecked_; }
     // Draws each shader and state the frames use once, with nothing visible, so the
     // driver builds its variants now rather than in the first frame.
     void warmUp();
